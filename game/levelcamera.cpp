@@ -1,0 +1,3 @@
+#include "game/levelcamera.h"
+
+void LEV_UpdateCamera() {}

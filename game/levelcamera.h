@@ -1,0 +1,4 @@
+// The camera that follows the level.
+#pragma once
+
+void LEV_UpdateCamera();

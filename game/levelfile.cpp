@@ -1,0 +1,3 @@
+#include "game/levelfile.h"
+
+char levelName[64] = "L01";

@@ -1,0 +1,5 @@
+#include "game/levelmap.h"
+
+LevelState levelState;
+
+void MAP_InitMaterials() {}

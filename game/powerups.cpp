@@ -1,0 +1,3 @@
+#include "game/powerups.h"
+
+void PWR_InitChances() {}

@@ -1,0 +1,4 @@
+// Power-ups.
+#pragma once
+
+void PWR_InitChances();

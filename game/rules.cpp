@@ -1,0 +1,3 @@
+#include "game/rules.h"
+
+GameState gameState;

@@ -1,0 +1,3 @@
+#include "game/scores.h"
+
+void SCORE_Init(const char*) {}

@@ -1,0 +1,4 @@
+// Score pop-ups.
+#pragma once
+
+void SCORE_Init(const char* gameId);

@@ -1,0 +1,3 @@
+#include "render/batch.h"
+
+void MRM_InitDefaultWorld() {}

@@ -1,0 +1,4 @@
+// Batch renderers of quads and triangles.
+#pragma once
+
+void MRM_InitDefaultWorld();

@@ -1,0 +1,3 @@
+#include "render/flashes.h"
+
+void FX_ResetAll() {}

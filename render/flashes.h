@@ -1,0 +1,4 @@
+// Screen flashes, lens flare and glare.
+#pragma once
+
+void FX_ResetAll();

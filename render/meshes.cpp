@@ -1,0 +1,3 @@
+#include "render/meshes.h"
+
+void MESH_Init() {}

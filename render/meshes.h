@@ -1,0 +1,4 @@
+// Meshes.
+#pragma once
+
+void MESH_Init();

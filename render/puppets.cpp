@@ -1,0 +1,4 @@
+#include "render/puppets.h"
+
+void PAN_Init() {}
+void PUP_AnimateAll() {}

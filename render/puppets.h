@@ -1,0 +1,5 @@
+// Skinned puppets and their animations.
+#pragma once
+
+void PAN_Init();
+void PUP_AnimateAll();

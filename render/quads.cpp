@@ -1,0 +1,3 @@
+#include "render/quads.h"
+
+void QUAD_ResetRHW() {}

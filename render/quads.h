@@ -1,0 +1,4 @@
+// Screen-space and world-space quads.
+#pragma once
+
+void QUAD_ResetRHW();

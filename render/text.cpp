@@ -1,0 +1,4 @@
+#include "render/text.h"
+
+void TXT_Init() {}
+void TXT_Update() {}

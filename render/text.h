@@ -1,0 +1,5 @@
+// Text state, layout and drawing.
+#pragma once
+
+void TXT_Init();
+void TXT_Update();

@@ -1,0 +1,4 @@
+#include "render/textures.h"
+
+void TEX_ResetTable() {}
+void TEX_AddPointFiltered(const char*) {}

@@ -1,0 +1,5 @@
+// The texture table.
+#pragma once
+
+void TEX_ResetTable();
+void TEX_AddPointFiltered(const char* cid);

@@ -1,0 +1,6 @@
+// Trails, engine flames and ribbons.
+#pragma once
+#include <cstdint>
+
+void TRAIL_UpdateAll();
+void THRUST_SetMaterial(int32_t material);

@@ -1,0 +1,3 @@
+#include "ui/intro.h"
+
+bool introMusicAvailable = false;

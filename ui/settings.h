@@ -1,0 +1,4 @@
+// The settings page.
+#pragma once
+
+void SET_Reset();

@@ -1,0 +1,6 @@
+// The widget skin.
+#pragma once
+
+void SKIN_SliderCallback();
+void SKIN_ButtonCallback();
+void SKIN_RandomiseWindowTexture();

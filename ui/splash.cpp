@@ -1,0 +1,3 @@
+#include "ui/splash.h"
+
+bool SPL_Run() { return true; }

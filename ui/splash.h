@@ -1,0 +1,4 @@
+// The splash sequence.
+#pragma once
+
+bool SPL_Run();
