@@ -1,0 +1,3 @@
+#include "game/leveldraw.h"
+
+void LEV_Draw() {}
