@@ -1,0 +1,35 @@
+// The level editor's record. The editor runs inside play mode while its flag
+// is set; no control of the game sets it.
+#pragma once
+#include <cstdint>
+
+struct MapSquare;
+
+enum EditorView : int32_t { EDITOR_VIEW_PLAY = 0, EDITOR_VIEW_PLAN = 1, EDITOR_VIEW_ZOOM = 2 };
+
+struct EditorState {
+    uint8_t active = 0;  // the editor flag
+    uint8_t widgetsHidden = 0;
+    uint8_t blocksView = 0;
+    int32_t mode = 0;
+    int32_t cursorX = 0, cursorY = 0;
+    MapSquare* pickedSquare = nullptr;
+    float pickDepth = 1000;
+    int32_t objectKind = 0;
+    int32_t squareType = 0;
+    uint8_t selecting = 0;
+    int32_t anchorX = 0, anchorY = 0, endX = 0, endY = 0;
+    uint8_t selectionValid = 0;
+    int32_t selX0 = 0, selY0 = 0, selX1 = 0, selY1 = 0;
+    uint8_t copyType = 0, copyColour = 0, copyHeight = 0, copyObjects = 0, copyBlocks = 1;
+    float brushHeight = -0.4f;
+    float pressure = 0.5f;
+    int32_t radius = 3;
+    float brushColour[3] = {0.5f, 0.5f, 0.5f};
+    uint8_t brushGrid = 1, brushObjects = 0, brushBlocks = 0, rotateNew = 0;
+    float editorCameraX = 15;
+    int32_t view = EDITOR_VIEW_PLAN;
+    uint8_t viewBlocks = 1, viewObjects = 1;
+    float genLength = 0.25f, genHeight = 0.25f, genEdge = 0.25f;
+};
+extern EditorState editorState;
