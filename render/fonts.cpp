@@ -1,0 +1,101 @@
+#include "render/fonts.h"
+
+#include <cstring>
+
+Font fonts[FONT_SLOTS];
+CurrentFont currentFont;
+
+// The game's fonts. Rows are applied in order; a later row for the same slot
+// replaces an earlier one (the Russian row swaps in the smaller game font).
+const FontDef fontTable[] = {
+    {0, FONT_GAME, "TEX_FONT_GAME", "TXT_FONT_GAME", 0.38f, -0.012f, 0.14f},
+    {0, FONT_ARIAL, "TEX_FONT_ARIAL", "TXT_FONT_ARIAL", 1.0f, -0.005f, 0.068f},
+    {9, FONT_GAME, "TEX_FONT_GAME", "TXT_FONT_GAME", 0.58f, -0.008f, 0.09f},
+    {-1, 0, nullptr, nullptr, 0, 0, 0},
+};
+
+namespace {
+
+struct CodeRange {
+    uint16_t first, last;
+};
+
+// Every character a player may type (214 of them), as sorted inclusive ranges.
+constexpr CodeRange TYPEABLE[] = {
+    {0x0020, 0x0022}, {0x0024, 0x0024}, {0x0026, 0x0029}, {0x002B, 0x003B}, {0x003D, 0x003D},
+    {0x003F, 0x005A}, {0x005C, 0x005C}, {0x005F, 0x005F}, {0x0061, 0x007A}, {0x00A1, 0x00A1},
+    {0x00AB, 0x00AB}, {0x00BB, 0x00BB}, {0x00BF, 0x00CB}, {0x00CD, 0x00CF}, {0x00D1, 0x00D1},
+    {0x00D3, 0x00D6}, {0x00D8, 0x00DC}, {0x00DF, 0x00EB}, {0x00ED, 0x00EF}, {0x00F1, 0x00F1},
+    {0x00F3, 0x00F6}, {0x00F8, 0x00FC}, {0x00FF, 0x00FF}, {0x0132, 0x0133}, {0x0153, 0x0153},
+    {0x0178, 0x0178}, {0x0401, 0x0401}, {0x0410, 0x044F}, {0x0451, 0x0451}, {0x2018, 0x2019},
+    {0x201C, 0x201E}, {0x2026, 0x2026},
+};
+
+// Typeable characters that cannot stand in a file name.
+constexpr uint16_t FILE_UNSAFE[] = {
+    0x005C, 0x002F, 0x003A, 0x002A, 0x003F, 0x0022, 0x003C, 0x003E,
+    0x007C, 0x2018, 0x2019, 0x201C, 0x201D, 0x201E, 0x2026,
+};
+
+bool IsTypeable(uint32_t code) {
+    for (const CodeRange& r : TYPEABLE)
+        if (code >= r.first && code <= r.last) return true;
+    return false;
+}
+
+bool IsFileUnsafe(uint32_t code) {
+    for (uint16_t c : FILE_UNSAFE)
+        if (code == c) return true;
+    return false;
+}
+
+} // namespace
+
+char16_t FNT_FilterChar(uint32_t code, bool allowFileUnsafe) {
+    if (!IsTypeable(code)) return 0;
+    if (!allowFileUnsafe && IsFileUnsafe(code)) return 0;
+    return static_cast<char16_t>(code);
+}
+
+void FNT_SetSizeVariant(Font& font, int32_t size, int32_t texture) {
+    if (!font.map || texture == 0) return;
+    if (size == 256) {
+        font.tex256 = texture;
+        if (font.tex128 == 0) font.tex128 = texture;
+    } else if (size == 128) {
+        font.tex128 = texture;
+    }
+}
+
+void FNT_Select(int32_t slot) {
+    if (slot == currentFont.slot && currentFont.font) return;
+    if (slot >= 0 && slot < FONT_SLOTS && fonts[slot].map) {
+        currentFont.font = &fonts[slot];
+        currentFont.slot = slot;
+        return;
+    }
+    for (int32_t s = 0; s < FONT_SLOTS; ++s) {
+        if (fonts[s].texture && fonts[s].map) {
+            currentFont.font = &fonts[s];
+            currentFont.slot = s;
+            return;
+        }
+    }
+}
+
+namespace {
+const Glyph* MappedGlyph(const Font* f, int32_t code) {
+    if (!f || !f->map || code < 0 || code >= f->mapSize) return nullptr;
+    int32_t i = f->map[code];
+    return i >= 0 ? &f->glyphs[i] : nullptr;
+}
+} // namespace
+
+const Glyph* FNT_GetGlyph(int32_t code) {
+    const Font* f = currentFont.font;
+    if (!f) return nullptr;
+    if (const Glyph* g = MappedGlyph(f, code)) return g;
+    if (const Glyph* g = MappedGlyph(f->extension, code)) return g;
+    // Every font carries "?"; a font without one has nothing to show.
+    return MappedGlyph(f, '?');
+}
