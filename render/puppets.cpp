@@ -2,3 +2,7 @@
 
 void PAN_Init() {}
 void PUP_AnimateAll() {}
+void PUP_SetPuppet() {}
+void PUP_Free(GameObject*) {}
+void PUP_RebindBones(GameObject*) {}
+void PUP_Draw() {}
