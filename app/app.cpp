@@ -224,8 +224,8 @@ void APP_Frame() {
     if (DEV_BeginScene()) {
         DEV_SetViewport(-1, -1);
         if (modeState.shown == 2)
-            DEV_Clear(1, (int)(levelState.fogR * 255.0f), (int)(levelState.fogG * 255.0f),
-                      (int)(levelState.fogB * 255.0f));
+            DEV_Clear(1, (int)(levelState.fogColour[0] * 255.0f), (int)(levelState.fogColour[1] * 255.0f),
+                      (int)(levelState.fogColour[2] * 255.0f));
         else
             DEV_Clear(1, 0, 0, 0);
         CAM_Apply();
