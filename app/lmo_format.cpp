@@ -21,7 +21,7 @@ bool LMO_CheckDirectoryFits(const LMO_Header& header, uint64_t fileSize, std::st
                         std::to_string(header.entryCount) + " entries";
         return false;
     }
-    if (header.dirSize > fileSize) {
+    if (header.dirSize > fileSize || header.dirSize > 0x7FFFFFFFu) {
         if (why) *why = "directory runs past the end of the file";
         return false;
     }
@@ -33,8 +33,9 @@ bool LMO_CheckEntry(const LMO_Entry& entry, uint64_t fileSize, std::string* why)
         if (why) *why = "an entry name has no end";
         return false;
     }
-    if (entry.size < 0) {
-        if (why) *why = std::string("entry ") + entry.cid + " has a negative size";
+    // A loaded entry takes size + 1 bytes, which must stay a 32-bit size.
+    if (entry.size < 0 || entry.size == 0x7FFFFFFF) {
+        if (why) *why = std::string("entry ") + entry.cid + " has an unusable size";
         return false;
     }
     if ((uint64_t)entry.offset + (uint64_t)entry.size > fileSize) {
