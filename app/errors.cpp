@@ -55,7 +55,11 @@ void APP_EncodeQueryValue(char* out, int32_t size, const char* value) {
 }
 
 bool APP_FatalError(const char* format, ...) {
-    if (g_fatalShown) return false;
+    // One report per run; a later failure only confirms that the run ends.
+    if (g_fatalShown) {
+        appWindow.quit = 1;
+        return false;
+    }
     // Marked first: a failure raised while reporting (a device reset, the
     // log copy running out of memory) must not start a second report.
     g_fatalShown = true;
