@@ -1,6 +1,11 @@
 #include "render/fonts.h"
 
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+
+#include "app/memory.h"
 
 Font fonts[FONT_SLOTS];
 CurrentFont currentFont;
@@ -98,4 +103,126 @@ const Glyph* FNT_GetGlyph(int32_t code) {
     if (const Glyph* g = MappedGlyph(f->extension, code)) return g;
     // Every font carries "?"; a font without one has nothing to show.
     return MappedGlyph(f, '?');
+}
+
+// ---- Glyph lists ----------------------------------------------------------------
+
+namespace {
+
+// Reads the words of a glyph list: numbers separated by blanks, tabs, line
+// ends, parentheses and commas, never past the end of the data.
+struct GlyphListReader {
+    const char* data;
+    int32_t size;
+    int32_t pos = 0;
+
+    static bool IsSeparator(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '(' || c == ')' || c == ',' || c == 0;
+    }
+    // The next word, cut to fit the buffer; false at the end of the data.
+    bool Word(char* buffer, int32_t bufferSize) {
+        while (pos < size && IsSeparator(data[pos])) ++pos;
+        if (pos >= size) return false;
+        int32_t n = 0;
+        while (pos < size && !IsSeparator(data[pos])) {
+            if (n < bufferSize - 1) buffer[n++] = data[pos];
+            ++pos;
+        }
+        buffer[n] = 0;
+        return true;
+    }
+    // A whole number as "%d" reads it: 0 when the word does not start with one.
+    bool Int(int32_t& value) {
+        char word[64];
+        if (!Word(word, sizeof word)) return false;
+        long v = std::strtol(word, nullptr, 10);
+        value = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+        return true;
+    }
+    bool Real(float& value) {
+        char word[64];
+        if (!Word(word, sizeof word)) return false;
+        value = std::strtof(word, nullptr);
+        return true;
+    }
+};
+
+constexpr int32_t kMaxCode = 0xFFFF;
+
+} // namespace
+
+bool FNT_ParseGlyphList(Font& font, const char* data, int32_t size, float texWidth, float texHeight, float spacing,
+                        bool extension) {
+    if (!data || size <= 0 || texWidth <= 0 || texHeight <= 0) return false;
+
+    // Count the complete groups of nine before the closing group (ninth -1).
+    int32_t count = 0;
+    {
+        GlyphListReader r{data, size};
+        for (;;) {
+            int32_t values[9];
+            int32_t got = 0;
+            while (got < 9 && r.Int(values[got])) ++got;
+            if (got < 9 || values[8] == -1) break;
+            ++count;
+        }
+    }
+    if (count == 0) return false;
+
+    auto* glyphs = static_cast<Glyph*>(MEM_AllocZero(count * int32_t(sizeof(Glyph)), "Font Definitions"));
+    if (!glyphs) return false;
+    GlyphListReader r{data, size};
+    int32_t stored = 0, highest = -1;
+    float advanceSum = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t code = 0, xOffset = 0, yOffset = 0, advance = 0, spare = 0;
+        float width = 0, height = 0, u = 0, v = 0;
+        r.Int(code), r.Real(width), r.Real(height), r.Int(xOffset), r.Int(yOffset);
+        r.Int(advance), r.Int(spare), r.Real(u), r.Real(v);
+        // A character outside 16-bit text can never be looked up; leave it out.
+        if (code < 0 || code > kMaxCode) continue;
+        Glyph& g = glyphs[stored++];
+        g.code = code;
+        g.width = width / texWidth;
+        g.height = height / texHeight;
+        g.xOffset = float(xOffset) / texWidth;
+        g.yOffset = float(yOffset) / texHeight;
+        g.advance = float(advance) / texWidth + spacing;
+        g.spare = spare;
+        g.u = u / texWidth;
+        g.v = v / texHeight;
+        g.fromExtension = extension;
+        if (code > highest) highest = code;
+        advanceSum += g.advance;
+    }
+    if (stored == 0) {
+        MEM_Free(glyphs, "Font Definitions");
+        return false;
+    }
+    // The first glyph of a list (the blank) advances by half the mean advance.
+    glyphs[0].advance = advanceSum / float(stored) * 0.5f;
+
+    int32_t mapSize = highest + 1;
+    auto* map = static_cast<int32_t*>(MEM_Alloc(mapSize * int32_t(sizeof(int32_t)), "Font Lookup"));
+    if (!map) {
+        MEM_Free(glyphs, "Font Definitions");
+        return false;
+    }
+    for (int32_t i = 0; i < mapSize; ++i) map[i] = -1;
+    for (int32_t i = 0; i < stored; ++i) map[glyphs[i].code] = i; // a later duplicate wins
+
+    font.glyphs = glyphs;
+    font.count = stored;
+    font.map = map;
+    font.mapSize = mapSize;
+    return true;
+}
+
+void FNT_Clear() {
+    for (Font& f : fonts) {
+        if (f.glyphs) MEM_Free(f.glyphs, "Font Definitions");
+        if (f.map) MEM_Free(f.map, "Font Lookup");
+        f = Font{};
+    }
+    currentFont = CurrentFont{};
 }
