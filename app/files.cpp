@@ -35,17 +35,26 @@ std::string JoinSystem(const char16_t* folder, const char16_t* name) {
     return path;
 }
 
-// For reading, a file whose last name differs only in case stands in for the
-// one asked for, as on the file systems the game's data was made for.
+// For reading, a file whose names differ only in case stands in for the one
+// asked for, as on the file systems the game's data was made for.
 std::string ResolveForReading(const std::string& path) {
-    if (plat::IsFile(path) || path.empty()) return path;
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (leaf.empty()) return path;
-    const std::string found = plat::FindNoCase(dir, leaf);
-    if (found.empty()) return path;
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + found;
+    if (path.empty() || plat::IsFile(path)) return path;
+    std::string resolved = path[0] == '/' ? "/" : "";
+    size_t start = path[0] == '/' ? 1 : 0;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (!part.empty()) {
+            const std::string folder = resolved.empty() ? "." : resolved;
+            std::string found = plat::FindNoCase(folder, part);
+            if (found.empty()) return path;
+            if (!resolved.empty() && resolved.back() != '/') resolved.push_back('/');
+            resolved += found;
+        }
+        start = end + 1;
+    }
+    return resolved;
 }
 
 bool FitsPath(const std::string& utf8) {
