@@ -19,6 +19,7 @@
 #include "app/files.h"
 #include "app/log.h"
 #include "app/memory.h"
+#include "app/token.h"
 #include "audio/sound.h"
 #include "audio/streams.h"
 #include "render/materials.h"
@@ -57,23 +58,11 @@ void SetCurrentCid(const char* cid) { std::snprintf(lmoCurrentEntry.cid, sizeof 
 
 // The system form of a file in the install folder.
 std::string InstallPath(const char* name) {
-    std::string dir;
-    for (const char16_t* p = appPaths.installDir; *p; ++p) {
-        const char32_t c = *p;
-        if (c < 0x80) {
-            dir += (char)c;
-        } else if (c < 0x800) {
-            dir += (char)(0xC0 | (c >> 6));
-            dir += (char)(0x80 | (c & 0x3F));
-        } else {
-            dir += (char)(0xE0 | (c >> 12));
-            dir += (char)(0x80 | ((c >> 6) & 0x3F));
-            dir += (char)(0x80 | (c & 0x3F));
-        }
-    }
-    if (dir.empty()) dir = ".";
-    if (dir.back() != '/') dir += '/';
-    return dir + name;
+    std::string dir = FILE_SystemPath(appPaths.installDir, nullptr);
+    if (dir.empty()) dir.push_back('.');
+    if (dir.back() != '/') dir.push_back('/');
+    dir.append(name);
+    return dir;
 }
 
 // Reads exactly size bytes at offset; false on a short read.
@@ -90,27 +79,16 @@ bool ReadAt(int fd, void* out, size_t size, uint64_t offset) {
     return true;
 }
 
-bool IsSeparator(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '(' || c == ')' || c == ',';
-}
-
-// The game id of an archive: the word after the key "#GAMEID" (any case) of
-// its token text, which must be "TSVN" in any case.
+// The game id of an archive: the word after the key "#GAMEID" of its token
+// text must be "TSVN" (both in any case).
 bool GameIdMatches(const char* text) {
-    const char* p = text;
-    auto nextWord = [&p](std::string* word) {
-        while (*p && IsSeparator(*p)) ++p;
-        if (!*p) return false;
-        const char* start = p;
-        while (*p && !IsSeparator(*p)) ++p;
-        word->assign(start, p);
-        return true;
-    };
-    std::string word;
-    while (nextWord(&word)) {
-        if (strcasecmp(word.c_str(), "#GAMEID") == 0) return nextWord(&word) && strcasecmp(word.c_str(), "TSVN") == 0;
+    bool ok = false;
+    if (TOK_FindKey(text, "GAMEID")) {
+        const char* word = TOK_ReadWord();
+        ok = word && strcasecmp(word, "TSVN") == 0;
     }
-    return false;
+    TOK_End();  // the text is released next
+    return ok;
 }
 
 void CloseArchive(LMO_Archive& a) {

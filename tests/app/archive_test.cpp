@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -10,7 +9,12 @@
 
 #include "app/app.h"
 #include "app/archive.h"
+#include "app/errors.h"
 #include "app/files.h"
+#include "app/log.h"
+#include "app/wide.h"
+#include "platform/system.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -21,21 +25,47 @@ std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t
 const LMO_SourceEntry kGameId = {"TXT_GAMEID", Bytes("#GAMEID TSVN\n")};
 
 // An install folder of its own for each test, holding the archives it writes.
+// Message boxes and the log show what the player is told.
 class ArchiveTest : public ::testing::Test {
 protected:
+    TempFolder install, data;
     fs::path dir;
+    std::vector<std::string> boxes;  // "caption|text"
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("tsv_archive_test_" + std::to_string(getpid()));
-        fs::remove_all(dir);
+        dir = install.path / "game";
         fs::create_directories(dir);
-        const std::string d = dir.string();
-        size_t i = 0;
-        for (; i < d.size() && i + 1 < std::size(appPaths.installDir); ++i) appPaths.installDir[i] = (char16_t)(uint8_t)d[i];
-        appPaths.installDir[i] = 0;
-        appWindow.quit = 0;
+        WSTR_Copy(appPaths.installDir, APP_PATH_SIZE, dir.u16string().c_str());
+        WSTR_Copy(appPaths.dataDir, APP_PATH_SIZE, data.Wide().c_str());
+        LOG_Open();
+        plat::SetMessageBoxHook([this](plat::BoxIcon, bool, const char* caption, const char* text) {
+            boxes.push_back(std::string(caption) + "|" + text);
+            return (int)plat::BOX_CANCEL;
+        });
+        plat::SetClipboardHook([](const char*) { return plat::ClipResult::Ok; });
+        Reset();
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        LOG_Close(false);
+        plat::SetMessageBoxHook(nullptr);
+        plat::SetClipboardHook(nullptr);
+        APP_ResetErrorsForTests();
+    }
+    // A fresh start for the next case of a table.
+    void Reset() {
+        APP_ResetErrorsForTests();
+        appWindow.quit = 0;
+        boxes.clear();
+    }
+    bool Told(const std::string& what) const {
+        for (const std::string& b : boxes)
+            if (b.find(what) != std::string::npos) return true;
+        return false;
+    }
+    std::string Log() const {
+        std::ifstream f(data.path / "Log.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
 
     void WriteRaw(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -239,12 +269,20 @@ TEST_F(ArchiveTest, EntryStreamsReadOnlyTheirEntry) {
 
     EXPECT_EQ(LMO_OpenCID("PAG_NONE", "r"), nullptr);
     EXPECT_FALSE(appWindow.quit);
+    EXPECT_NE(Log().find("LMO_OpenCID : Could Not Find The CID (PAG_NONE)"), std::string::npos);
+
+    fs::remove(dir / "Tessavon.lmo");
+    EXPECT_EQ(LMO_OpenCID("PAG_ONE", "r"), nullptr);
+    EXPECT_NE(Log().find("LMO_OpenCID : Could Load The Lmo (Tessavon.lmo)"), std::string::npos);
+
+    // Writing modes, including those that would append or update, are refused.
     for (const char* mode : {"WB", "w", "a", "r+", "rb+"}) {
-        appWindow.quit = 0;
+        Reset();
         EXPECT_EQ(LMO_OpenCID("PAG_ONE", mode), nullptr) << mode;
         EXPECT_TRUE(appWindow.quit) << mode;
+        EXPECT_TRUE(Told(std::string("LMO_OpenCID used with illegal permissions : ") + mode)) << mode;
     }
-    appWindow.quit = 0;
+    Reset();
     EXPECT_EQ(LMO_OpenCID("PAG_ONE", nullptr), nullptr);
     EXPECT_TRUE(appWindow.quit);
 }
@@ -253,6 +291,7 @@ TEST_F(ArchiveTest, RefusedArchivesEndTheSearch) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        const char* told;
     };
     std::vector<uint8_t> wrongKey = Build({kGameId});
     wrongKey[0] ^= 0x5A;
@@ -262,23 +301,27 @@ TEST_F(ArchiveTest, RefusedArchivesEndTheSearch) {
     shortHeader.resize(10);
     std::vector<uint8_t> noZero = Build({kGameId});
     std::memset(noZero.data() + LMO_HEADER_SIZE + 256, 'X', 32);
+    const char* kMismatch = "LMO file does not match EXE";
+    const char* kDamaged = "LMO file is damaged : Tessavon.lmo";
+    const char* kInvalid = "Invalid LMO Files Found : LM89|";  // the box's caption
     const Case cases[] = {
-        {"wrong key", wrongKey},
-        {"truncated header", shortHeader},
-        {"entry past the end", cut},
-        {"CID without its zero", noZero},
-        {"no game id", Build({{"TEX_A", Bytes("a")}})},
-        {"no game id key", Build({{"TXT_GAMEID", Bytes("#OTHER TSVN")}})},
-        {"another game", Build({{"TXT_GAMEID", Bytes("#GAMEID OTHR")}})},
-        {"game id key without a value", Build({{"TXT_GAMEID", Bytes("#GAMEID")}})},
+        {"wrong key", wrongKey, kMismatch},
+        {"truncated header", shortHeader, kDamaged},
+        {"entry past the end", cut, kDamaged},
+        {"CID without its zero", noZero, kDamaged},
+        {"no game id", Build({{"TEX_A", Bytes("a")}}), kInvalid},
+        {"no game id key", Build({{"TXT_GAMEID", Bytes("#OTHER TSVN")}}), kInvalid},
+        {"another game", Build({{"TXT_GAMEID", Bytes("#GAMEID OTHR")}}), kInvalid},
+        {"game id key without a value", Build({{"TXT_GAMEID", Bytes("#GAMEID")}}), kInvalid},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        appWindow.quit = 0;
+        Reset();
         WriteRaw("Tessavon.lmo", c.bytes);
         EXPECT_FALSE(LMO_FindArchives()) << c.what;
         EXPECT_TRUE(appWindow.quit) << c.what;
+        EXPECT_TRUE(Told(c.told)) << c.what;
         EXPECT_EQ(lmoArchiveCount, 0) << c.what;
         EXPECT_FALSE(LMO_Exists("TXT_GAMEID")) << c.what;
     }
@@ -288,7 +331,7 @@ TEST_F(ArchiveTest, GameIdIsReadAsTokenText) {
     for (const char* text : {"#GAMEID TSVN", "#gameid(tsvn)", "#OTHER 1,#GameId,TsVn\r\n"}) {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        appWindow.quit = 0;
+        Reset();
         Write("Tessavon.lmo", {{"TXT_GAMEID", Bytes(text)}}, false);
         EXPECT_TRUE(LMO_FindArchives()) << text;
         EXPECT_FALSE(appWindow.quit) << text;
@@ -302,6 +345,7 @@ TEST_F(ArchiveTest, AnEleventhArchiveIsRefused) {
     Write("B.lmo", {});
     EXPECT_FALSE(LMO_FindArchives());
     EXPECT_TRUE(appWindow.quit);
+    EXPECT_TRUE(Told("LMO : Too many LMO files found !"));
     EXPECT_EQ(lmoArchiveCount, 10);
 }
 
@@ -323,5 +367,6 @@ TEST_F(ArchiveTest, TheLoaderTableHoldsThirtyNineRows) {
     EXPECT_STREQ(lmoFileTypes[38].prefix, "XYZ");
     LMO_AddFileType("FUL", nullptr, false);
     EXPECT_TRUE(appWindow.quit);
+    EXPECT_TRUE(Told("LMO : Added too many file types."));
     EXPECT_EQ(lmoFileTypes[39].prefix, nullptr);
 }
