@@ -3,9 +3,14 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
+#include "app/archive.h"
+#include "app/log.h"
 #include "app/memory.h"
+#include "render/language.h"
+#include "render/textures.h"
 
 Font fonts[FONT_SLOTS];
 CurrentFont currentFont;
@@ -225,4 +230,70 @@ void FNT_Clear() {
         f = Font{};
     }
     currentFont = CurrentFont{};
+}
+
+namespace {
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+bool EndsWith(const char* text, const char* suffix) {
+    size_t n = std::strlen(text), k = std::strlen(suffix);
+    return n >= k && std::strcmp(text + n - k, suffix) == 0;
+}
+void FreeSlot(Font& f) {
+    if (f.glyphs) MEM_Free(f.glyphs, "Font Definitions");
+    if (f.map) MEM_Free(f.map, "Font Lookup");
+    f.glyphs = nullptr;
+    f.map = nullptr;
+}
+} // namespace
+
+void FNT_LoadDefinitions() { FNT_LoadDefinitionsFrom(fontTable); }
+
+void FNT_LoadDefinitionsFrom(const FontDef* table) {
+    for (const FontDef* row = table; row->language != -1; ++row) {
+        if (row->language != 0 && row->language != languageTable.language) continue;
+        if (row->slot < 0 || row->slot >= FONT_SLOTS || !row->textureCid) continue;
+        if (StartsWith(row->textureCid, "OFF")) {
+            Font& f = fonts[row->slot];
+            std::sscanf(row->textureCid + 3, "%f %f", &f.offsetX, &f.offsetY);
+            continue;
+        }
+        if (!StartsWith(row->textureCid, "TEX")) continue;
+        int32_t target = row->slot;
+        bool extension = EndsWith(row->textureCid, "EX");
+        if (extension) {
+            if (row->slot % 2 != 0) {
+                LOG_Trace("Could not find a font to extend.");
+                return;
+            }
+            target = row->slot + 1;
+            fonts[row->slot].extension = &fonts[target];
+        }
+        Font& f = fonts[target];
+        // A later row replaces the slot; the glyphs of the earlier one are freed.
+        FreeSlot(f);
+        f = Font{};
+        f.texture = TEX_Find(row->textureCid);
+        f.scale = row->scale;
+        f.lineHeight = row->lineHeight;
+        if (!f.texture) {
+            LOG_Write("Font : no texture %s", row->textureCid);
+            continue;
+        }
+        const char* list = row->glyphListCid ? LMO_LoadCID(row->glyphListCid, false) : nullptr;
+        if (!list) {
+            LOG_Write("Font : no glyph list %s", row->glyphListCid ? row->glyphListCid : "");
+            continue;
+        }
+        if (!FNT_ParseGlyphList(f, list, lmoCurrentEntry.size, TEX_GetWidth(f.texture), TEX_GetHeight(f.texture),
+                                row->spacing, extension))
+            LOG_Write("Font : unusable glyph list %s", row->glyphListCid);
+        LMO_ReleaseBuffer();
+        char name[64];
+        std::snprintf(name, sizeof name, "%s_256", row->textureCid);
+        FNT_SetSizeVariant(f, 256, TEX_Find(name));
+        std::snprintf(name, sizeof name, "%s_128", row->textureCid);
+        FNT_SetSizeVariant(f, 128, TEX_Find(name));
+    }
+    for (Font& f : fonts)
+        if (f.texture && f.extension) f.scale = f.extension->scale;
 }

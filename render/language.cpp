@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/archive.h"
 #include "app/errors.h"
+#include "app/files.h"
 #include "app/input.h"
 #include "app/log.h"
 #include "app/memory.h"
@@ -354,4 +356,32 @@ void TXT_SetParamNumber(int32_t n, int32_t value) {
     int32_t k = 0;
     for (; digits[k]; ++k) slot[k] = char16_t(digits[k]);
     slot[k] = 0;
+}
+
+void LANG_Init() {
+    // The main file from the archives, else the loose file of the install folder.
+    bool loose = false;
+    int32_t size = 0;
+    char* main = nullptr;
+    if (const char* entry = LMO_LoadCID("TXT_LANGUAGE", false)) {
+        size = lmoCurrentEntry.size;
+        main = static_cast<char*>(MEM_Alloc(size + 1, "Language File"));
+        if (main) std::memcpy(main, entry, size + 1);
+        LMO_ReleaseBuffer();
+    } else {
+        main = FILE_Load(appPaths.installDir, u"Language.txt", &size);
+        loose = main != nullptr;
+    }
+    if (!main) {
+        LOG_Fatal("Could not find main language file.");
+        appWindow.quit = 1;
+        return;
+    }
+    // The override file is optional.
+    const char* over = LMO_LoadCID("TXT_LANGUAGEEX", false);
+    int32_t overSize = over ? lmoCurrentEntry.size : 0;
+    LANG_InitFromText(reinterpret_cast<const uint8_t*>(main), size, reinterpret_cast<const uint8_t*>(over), overSize,
+                      loose);
+    if (over) LMO_ReleaseBuffer();
+    MEM_Free(main, "Language File");
 }

@@ -41,13 +41,14 @@ struct LanguageReader {
     int32_t pos;
 };
 
+// Loads "TXT_LANGUAGE" (else "Language.txt" from the install folder) and the
+// optional "TXT_LANGUAGEEX" that replaces some of its texts.
 void LANG_Init();
 // Builds the table from the bytes of the main file and the optional override
 // file (null when absent): steps 2 to 9 of LANG_Init. False when reading
 // stopped with a report.
 bool LANG_InitFromText(const uint8_t* mainData, int32_t mainSize, const uint8_t* overrideData,
                        int32_t overrideSize, bool looseFile);
-bool LANG_LoadFile(const char* name, bool override);
 // Reads one language file's bytes into the table. False after a report.
 bool LANG_ReadText(const uint8_t* data, int32_t size, bool override);
 const LanguageEntry* LANG_Find(const char16_t* key);

@@ -5,6 +5,7 @@
 
 #include "app/config.h"
 #include "app/input.h"
+#include "app/log.h"
 #include "app/timer.h"
 #include "render/language.h"
 #include "render/renderstate.h"
@@ -469,6 +470,14 @@ void TXT_CopyWide(const char16_t* source, char16_t* destination) {
     destination[i] = 0;
 }
 
-void TXT_Init() {}
+void TXT_Init() {
+    LANG_Init();
+    FNT_LoadDefinitions();
+    FNT_Select(FONT_GAME);
+    if (!currentFont.font) LOG_Write("Text : no font could be loaded, no text will show");
+}
 
-void TXT_Update() {}
+// Shift+Ctrl+L reloads a loose language file, so translators see their edits.
+void TXT_Update() {
+    if (languageTable.fromLooseFile && (inputState.modifiers & 3) == 3 && inputState.lastKey == 'L') LANG_Init();
+}
