@@ -428,7 +428,7 @@ void LMO_LoadTEX() { TEX_Load_MEM(lmoCurrentEntry.cid, lmoCurrentEntry.buffer, l
 void LMO_LoadMTL() { MTL_Load_MEM(lmoCurrentEntry.cid, lmoCurrentEntry.buffer); }
 void LMO_LoadSND() { SND_LoadSample(lmoCurrentEntry.cid, lmoCurrentEntry.buffer, lmoCurrentEntry.size); }
 void LMO_LoadOGG() { OGG_Register(lmoCurrentEntry.cid, lmoCurrentEntry.buffer, lmoCurrentEntry.size); }
-void LMO_LoadPAN() { PAN_Register(lmoCurrentEntry.cid, lmoCurrentEntry.buffer); }
+void LMO_LoadPAN() { PAN_Register(lmoCurrentEntry.cid, lmoCurrentEntry.buffer, lmoCurrentEntry.size); }
 // Sprite-puppet data is kept but never read.
 void LMO_LoadPUP() {}
 void LMO_LoadBFM() { MESH_Load(lmoCurrentEntry.cid, lmoCurrentEntry.buffer, lmoCurrentEntry.size); }
