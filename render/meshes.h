@@ -155,5 +155,3 @@ Vect* MESH_GetVertexByCID(Vect* out, GameObject* object, const char* cid);
 int32_t MESH_BoneCount(int32_t id);
 // True when the two rows hold the same name and the same row kind.
 bool MESH_SameNameAndKind(int32_t a, int32_t b);
-// Loader of BFM_ archive entries (empty slot until the mesh module lands).
-int32_t MESH_Load(const char* cid, void* data, int32_t size);
