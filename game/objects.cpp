@@ -21,6 +21,7 @@
 #include "app/log.h"
 #include "app/memory.h"
 #include "app/timer.h"
+#include "render/camera.h"
 #include "render/meshes.h"
 #include "render/puppets.h"
 
@@ -501,6 +502,18 @@ void GameObject::SetMesh(int32_t id, bool withPuppet) {
         drawKind = DRAWKIND_MESH;
     }
     MESH_FreeIfCopy(old);
+}
+
+Vect* OBJ_PointTowardCamera(Vect* out, GameObject* obj, float d) {
+    Vect toward;
+    toward.x = camera.position.x - obj->position.x;
+    toward.y = camera.position.y - obj->position.y;
+    toward.z = camera.position.z - obj->position.z;
+    toward.Normalise();
+    out->x = obj->position.x + d * toward.x;
+    out->y = obj->position.y + d * toward.y;
+    out->z = obj->position.z + d * toward.z;
+    return out;
 }
 
 // ---------------------------------------------------------------------------

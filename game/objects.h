@@ -97,6 +97,8 @@ bool OBJ_FindNext(GameObject* list, GameObject** cursor, ObjectProcess fn);
 void OBJ_RunAll(bool pauseOnly);
 void OBJ_DrawAll();
 void OBJ_Delete();
+// out = obj position + d x the unit vector toward the camera.
+Vect* OBJ_PointTowardCamera(Vect* out, GameObject* obj, float d);
 void OBJ_UpdateMotions();
 void OBJ_RemoveMotions(GameObject* obj);
 
