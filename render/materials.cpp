@@ -77,6 +77,21 @@ int32_t TypeFromWord(const char* word) {
     return 0;
 }
 
+// The draw order and renderer kind of a material text (0: no material).
+int32_t ReadOrderAndType(const char* cid, const char* text, int32_t* order) {
+    if (TOK_FindKey(text, "ORDER")) {
+        const char* word = TOK_ReadWord();
+        *order = MTL_OrderFromName(word ? word : "");
+    }
+    if (!TOK_FindKey(text, "MRM")) return 0;
+    const char* word = TOK_ReadWord();
+    if (!word) {
+        LOG_Write("MTL_Load_MEM : %s : #MRM without a renderer type", cid ? cid : "");
+        return 0;
+    }
+    return TypeFromWord(word);
+}
+
 }  // namespace
 
 // --- Material ------------------------------------------------------------------
@@ -104,6 +119,7 @@ void Material::ParseFlags(char* definition) {
     if (TOK_FindKey(definition, "NOFOG")) nofog = true;
     if (TOK_FindKey(definition, "NOCULL")) nocull = true;
     if (TOK_FindKey(definition, "NOZBUFFER")) nozbuffer = true;
+    TOK_End();
 }
 
 void Material::Apply(int32_t stage) {
@@ -227,22 +243,11 @@ int32_t MTL_Create(const char* name, int32_t type, int32_t order) {
 
 int32_t MTL_Load_MEM(const char* cid, char* text) {
     if (RegistryFull() || !text) return 0;
-
     int32_t order = ORDER_OPAQUE;
-    if (TOK_FindKey(text, "ORDER")) {
-        const char* word = TOK_ReadWord();
-        order = MTL_OrderFromName(word ? word : "");
-    }
-
-    if (!TOK_FindKey(text, "MRM")) return 0;
-    const char* word = TOK_ReadWord();
-    if (!word) {
-        LOG_Write("MTL_Load_MEM : %s : #MRM without a renderer type", cid ? cid : "");
-        return 0;
-    }
-    const int32_t type = TypeFromWord(word);
+    const int32_t type = ReadOrderAndType(cid, text, &order);
+    // The token text is finished with before anything else reads one.
+    TOK_End();
     if (type == 0) return 0;
-
     const int32_t index = MTL_Create(cid, type, order);
     if (index) materialRegistry.entries[index]->text = text;
     return index;
