@@ -1,4 +1,1107 @@
-// The GL device (compatibility-profile fixed function on SDL).
-#include "platform/dev8.h"
+// The GL device: compatibility-profile fixed function on SDL's GL context.
+//
+// It keeps the full fixed-function state the game sends (render states,
+// stage-0 states, transforms, lights) and works out the GL state at each draw,
+// because what GL needs depends on the vertex format of that draw
+// (pre-transformed vertices are never lit or fogged and use a pixel
+// projection). The device starts in the classic device's default states.
+//
+// Drawing goes into an offscreen back buffer (a framebuffer object) of
+// exactly the configured size; Present shows it in the window, scaled and
+// letterboxed when the window (desktop full screen) has another shape.
+//
+// Conventions kept from the classic device:
+//  - depth 0..1: the projection is followed by z' = 2z - w, so projected and
+//    pre-transformed vertices share one depth scale;
+//  - pixel centres at integer coordinates for pre-transformed vertices;
+//  - faces wound counter-clockwise on screen are culled by CULL_CCW;
+//  - vertex colours are u32 0xAARRGGBB (bytes b, g, r, a);
+//  - Clear writes depth even while depth writes are off, and clears only
+//    the viewport.
+#include <SDL.h>
+#include <SDL_opengl.h>
 
-Dev8System* DEV8_CreateGLSystem() { return nullptr; }
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/dev8.h"
+#include "platform/platform.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// GL entry points above 1.3, loaded from the context.
+struct GlFunctions {
+    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
+    PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
+    PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
+    PFNGLGENSAMPLERSPROC GenSamplers = nullptr;
+    PFNGLBINDSAMPLERPROC BindSampler = nullptr;
+    PFNGLSAMPLERPARAMETERIPROC SamplerParameteri = nullptr;
+    PFNGLDRAWRANGEELEMENTSPROC DrawRangeElements = nullptr;
+
+    bool Load() {
+#define TSV_GL_LOAD(name) name = (decltype(name))SDL_GL_GetProcAddress("gl" #name)
+        TSV_GL_LOAD(GenFramebuffers);
+        TSV_GL_LOAD(DeleteFramebuffers);
+        TSV_GL_LOAD(BindFramebuffer);
+        TSV_GL_LOAD(FramebufferRenderbuffer);
+        TSV_GL_LOAD(CheckFramebufferStatus);
+        TSV_GL_LOAD(GenRenderbuffers);
+        TSV_GL_LOAD(DeleteRenderbuffers);
+        TSV_GL_LOAD(BindRenderbuffer);
+        TSV_GL_LOAD(RenderbufferStorage);
+        TSV_GL_LOAD(BlitFramebuffer);
+        TSV_GL_LOAD(GenSamplers);
+        TSV_GL_LOAD(BindSampler);
+        TSV_GL_LOAD(SamplerParameteri);
+        TSV_GL_LOAD(DrawRangeElements);
+#undef TSV_GL_LOAD
+        return GenFramebuffers && DeleteFramebuffers && BindFramebuffer && FramebufferRenderbuffer &&
+               CheckFramebufferStatus && GenRenderbuffers && DeleteRenderbuffers && BindRenderbuffer &&
+               RenderbufferStorage && BlitFramebuffer && GenSamplers && BindSampler && SamplerParameteri &&
+               DrawRangeElements;
+    }
+};
+GlFunctions gl;
+
+class GLDevice;
+
+// ---------------------------------------------------------------------------
+// Objects.
+
+class GLTexture : public Dev8Texture {
+public:
+    GLTexture(GLDevice* owner, GLuint id, uint32_t w, uint32_t h) : owner_(owner), id_(id), w_(w), h_(h) {}
+    void Release() override;
+    uint32_t Width() const override { return w_; }
+    uint32_t Height() const override { return h_; }
+    GLuint Id() const { return id_; }
+    void Orphan() { owner_ = nullptr; }
+
+private:
+    GLDevice* owner_;
+    GLuint id_;
+    uint32_t w_, h_;
+};
+
+// Vertex and index buffers live in client memory: GL draws from them with
+// client arrays, and nothing is lost on a mode switch.
+class GLVertexBuffer : public Dev8VertexBuffer {
+public:
+    GLVertexBuffer(GLDevice* owner, uint32_t length) : owner_(owner), data_(length) {}
+    DevResult Lock(uint32_t offset, uint32_t, void** data, uint32_t) override {
+        if (!data || offset > data_.size()) return D3DERR_INVALIDCALL;
+        *data = data_.data() + offset;
+        return D3D_OK;
+    }
+    DevResult Unlock() override { return D3D_OK; }
+    void Release() override;
+    const uint8_t* Data() const { return data_.data(); }
+    size_t Size() const { return data_.size(); }
+    void Orphan() { owner_ = nullptr; }
+
+private:
+    GLDevice* owner_;
+    std::vector<uint8_t> data_;
+};
+
+class GLIndexBuffer : public Dev8IndexBuffer {
+public:
+    GLIndexBuffer(GLDevice* owner, uint32_t length) : owner_(owner), data_(length) {}
+    DevResult Lock(uint32_t offset, uint32_t, void** data, uint32_t) override {
+        if (!data || offset > data_.size()) return D3DERR_INVALIDCALL;
+        *data = data_.data() + offset;
+        return D3D_OK;
+    }
+    DevResult Unlock() override { return D3D_OK; }
+    void Release() override;
+    const uint8_t* Data() const { return data_.data(); }
+    size_t Size() const { return data_.size(); }
+    void Orphan() { owner_ = nullptr; }
+
+private:
+    GLDevice* owner_;
+    std::vector<uint8_t> data_;
+};
+
+// ---------------------------------------------------------------------------
+// Helpers.
+
+Dev8Matrix Identity() {
+    Dev8Matrix m{};
+    for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
+    return m;
+}
+
+// Row-vector product: a then b.
+Dev8Matrix Mul(const Dev8Matrix& a, const Dev8Matrix& b) {
+    Dev8Matrix r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = s;
+        }
+    return r;
+}
+
+float AsFloat(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+void ArgbToFloats(uint32_t argb, float out[4]) {
+    out[0] = (float)((argb >> 16) & 0xFF) / 255.0f;
+    out[1] = (float)((argb >> 8) & 0xFF) / 255.0f;
+    out[2] = (float)(argb & 0xFF) / 255.0f;
+    out[3] = (float)((argb >> 24) & 0xFF) / 255.0f;
+}
+
+GLenum BlendFactor(uint32_t b) {
+    switch (b) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+    }
+}
+
+GLenum CompareFunc(uint32_t c) {
+    switch (c) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
+GLint AddressMode(uint32_t a) {
+    switch (a) {
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+    }
+}
+
+GLint TexArg(uint32_t arg) {
+    switch (arg & 0xF) {
+    case D3DTA_TEXTURE: return GL_TEXTURE;
+    case D3DTA_TFACTOR: return GL_CONSTANT;
+    default: return GL_PRIMARY_COLOR;  // diffuse, and "current" at stage 0
+    }
+}
+
+GLint TexOperand(uint32_t arg, bool alpha) {
+    const bool complement = (arg & 0x10) != 0;
+    const bool replicate = (arg & 0x20) != 0;
+    if (alpha || replicate) return complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+    return complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
+}
+
+// Sets one half (colour or alpha) of the stage-0 combiner.
+void SetCombiner(bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2) {
+    const GLenum combine = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
+    const GLenum scaleName = alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE;
+    const GLenum src0 = alpha ? GL_SRC0_ALPHA : GL_SRC0_RGB;
+    const GLenum src1 = alpha ? GL_SRC1_ALPHA : GL_SRC1_RGB;
+    const GLenum opnd0 = alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB;
+    const GLenum opnd1 = alpha ? GL_OPERAND1_ALPHA : GL_OPERAND1_RGB;
+    GLint mode = GL_MODULATE;
+    GLfloat scale = 1.0f;
+    uint32_t a = arg1, b = arg2;
+    switch (op) {
+    case D3DTOP_DISABLE: mode = GL_REPLACE; a = D3DTA_DIFFUSE; break;
+    case D3DTOP_SELECTARG1: mode = GL_REPLACE; break;
+    case D3DTOP_SELECTARG2: mode = GL_REPLACE; a = arg2; break;
+    case D3DTOP_MODULATE2X: scale = 2.0f; break;
+    case D3DTOP_MODULATE4X: scale = 4.0f; break;
+    case D3DTOP_ADD: mode = GL_ADD; break;
+    default: break;
+    }
+    glTexEnvi(GL_TEXTURE_ENV, combine, mode);
+    glTexEnvf(GL_TEXTURE_ENV, scaleName, scale);
+    glTexEnvi(GL_TEXTURE_ENV, src0, TexArg(a));
+    glTexEnvi(GL_TEXTURE_ENV, opnd0, TexOperand(a, alpha));
+    glTexEnvi(GL_TEXTURE_ENV, src1, TexArg(b));
+    glTexEnvi(GL_TEXTURE_ENV, opnd1, TexOperand(b, alpha));
+}
+
+uint32_t PositionBytes(uint32_t fvf) {
+    if (fvf & D3DFVF_XYZRHW) return 16;
+    if (fvf & D3DFVF_XYZ) return 12;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The device.
+
+class GLDevice : public Dev8 {
+public:
+    explicit GLDevice(SDL_Window* window) : window_(window) {}
+    ~GLDevice() override {
+        for (GLTexture* t : textures_) t->Orphan();
+        for (GLVertexBuffer* b : vbs_) b->Orphan();
+        for (GLIndexBuffer* b : ibs_) b->Orphan();
+        DestroyBackBuffer();
+    }
+
+    bool Start(const Dev8PresentParams& params) {
+        SetDefaultStates();
+        // Texture unit 0 uses a sampler object: the stage's filter and
+        // addressing belong to the stage, not to each texture.
+        gl.GenSamplers(1, &sampler_);
+        gl.BindSampler(0, sampler_);
+        // The white texture stands for "no texture" at stage 0.
+        glGenTextures(1, &white_);
+        glBindTexture(GL_TEXTURE_2D, white_);
+        const uint32_t px = 0xFFFFFFFFu;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &px);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glDisable(GL_DITHER);
+        glHint(GL_FOG_HINT, GL_NICEST);
+        glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
+        const GLfloat zero[4] = {0, 0, 0, 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, zero);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, zero);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, zero);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, zero);
+        return Reset(params) == D3D_OK;
+    }
+
+    // ---- frame and mode calls
+    DevResult TestCooperativeLevel() override { return D3D_OK; }  // a GL context is never lost
+
+    DevResult Reset(const Dev8PresentParams& p) override {
+        const uint32_t w = p.BackBufferWidth ? p.BackBufferWidth : 640;
+        const uint32_t h = p.BackBufferHeight ? p.BackBufferHeight : 480;
+        if (w > 16384 || h > 16384) return D3DERR_INVALIDCALL;
+        if (window_) {
+            // Full screen is desktop full screen: the back buffer keeps its size
+            // and is letterboxed into the display.
+            const Uint32 want = p.Windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+            const Uint32 have = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            if (want != have) SDL_SetWindowFullscreen(window_, want);
+        }
+        windowed_ = p.Windowed;
+        if (!CreateBackBuffer(w, h)) return D3DERR_OUTOFVIDEOMEMORY;
+        SDL_GL_SetSwapInterval(1);
+        viewport_ = Dev8Viewport{0, 0, w, h, 0, 1};
+        return D3D_OK;
+    }
+
+    DevResult BeginScene() override {
+        if (inScene_) return D3DERR_INVALIDCALL;
+        inScene_ = true;
+        gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        return D3D_OK;
+    }
+
+    DevResult EndScene() override {
+        if (!inScene_) return D3DERR_INVALIDCALL;
+        inScene_ = false;
+        return D3D_OK;
+    }
+
+    DevResult Present() override {
+        if (!window_) return D3D_OK;
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        int x, y, w, h;
+        Letterbox(dw, dh, &x, &y, &w, &h);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glViewport(0, 0, dw, dh);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const bool exact = w == (int)bbWidth_ && h == (int)bbHeight_;
+        gl.BlitFramebuffer(0, 0, (GLint)bbWidth_, (GLint)bbHeight_, x, dh - (y + h), x + w, dh - y,
+                           GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
+        SDL_GL_SwapWindow(window_);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        colourMaskDirty_ = true;
+        return D3D_OK;
+    }
+
+    DevResult Clear(uint32_t flags, uint32_t colour, float z, uint32_t) override {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        ApplyViewport();
+        // Clearing ignores the depth-write and colour-write states, and only
+        // touches the viewport.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor((GLint)viewport_.X, (GLint)bbHeight_ - (GLint)(viewport_.Y + viewport_.Height),
+                  (GLsizei)viewport_.Width, (GLsizei)viewport_.Height);
+        GLbitfield mask = 0;
+        if (flags & D3DCLEAR_TARGET) {
+            float c[4];
+            ArgbToFloats(colour, c);
+            glClearColor(c[0], c[1], c[2], c[3]);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            mask |= GL_COLOR_BUFFER_BIT;
+        }
+        if (flags & D3DCLEAR_ZBUFFER) {
+            glClearDepth(std::clamp(z, 0.0f, 1.0f));
+            glDepthMask(GL_TRUE);
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (mask) glClear(mask);
+        glDisable(GL_SCISSOR_TEST);
+        colourMaskDirty_ = true;  // the draw path puts the masks back
+        return D3D_OK;
+    }
+
+    DevResult SetViewport(const Dev8Viewport& v) override {
+        viewport_ = v;
+        return D3D_OK;
+    }
+
+    DevResult GetDeviceCaps(Dev8Caps* caps) override {
+        if (!caps) return D3DERR_INVALIDCALL;
+        *caps = Dev8Caps{};
+        GLint v = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &v);
+        caps->MaxTextureWidth = caps->MaxTextureHeight = (uint32_t)v;
+        glGetIntegerv(GL_MAX_LIGHTS, &v);
+        caps->MaxActiveLights = (uint32_t)v;
+        glGetIntegerv(GL_MAX_TEXTURE_UNITS, &v);
+        caps->MaxSimultaneousTextures = (uint32_t)v;
+        caps->MaxTextureBlendStages = DEV8_STAGES;
+        caps->MaxStreams = 1;
+        caps->MaxStreamStride = 255;
+        caps->MaxVertexIndex = 0xFFFF;
+        caps->MaxPrimitiveCount = 0xFFFFF;
+        caps->MaxTextureRepeat = 8192;
+        caps->MaxVertexW = 1e10f;
+        caps->MaxPointSize = 1.0f;
+        return D3D_OK;
+    }
+
+    // ---- state calls
+    DevResult SetTransform(uint32_t which, const Dev8Matrix& m) override {
+        if (which == D3DTS_WORLD) world_ = m;
+        else if (which == D3DTS_VIEW) view_ = m, lightsDirty_ = true;
+        else if (which == D3DTS_PROJECTION) proj_ = m;
+        else return D3DERR_INVALIDCALL;
+        return D3D_OK;
+    }
+
+    DevResult SetRenderState(uint32_t state, uint32_t value) override {
+        if (state >= DEV8_RENDER_STATES) return D3DERR_INVALIDCALL;
+        rs_[state] = value;
+        return D3D_OK;
+    }
+
+    DevResult SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override {
+        if (stage >= DEV8_STAGES || type >= DEV8_STAGE_STATES) return D3DERR_INVALIDCALL;
+        tss_[stage][type] = value;
+        return D3D_OK;
+    }
+
+    DevResult SetTexture(uint32_t stage, Dev8Texture* texture) override {
+        if (stage >= DEV8_STAGES) return D3DERR_INVALIDCALL;
+        tex_[stage] = static_cast<GLTexture*>(texture);
+        return D3D_OK;
+    }
+
+    DevResult SetVertexShader(uint32_t fvf) override {
+        fvf_ = fvf;
+        return D3D_OK;
+    }
+
+    DevResult SetLight(uint32_t index, const Dev8Light& light) override {
+        if (index >= 8) return D3DERR_INVALIDCALL;
+        lights_[index] = light;
+        lightsDirty_ = true;
+        return D3D_OK;
+    }
+
+    DevResult LightEnable(uint32_t index, bool enable) override {
+        if (index >= 8) return D3DERR_INVALIDCALL;
+        lightOn_[index] = enable;
+        lightsDirty_ = true;
+        return D3D_OK;
+    }
+
+    // ---- geometry calls
+    DevResult SetStreamSource(uint32_t stream, Dev8VertexBuffer* buffer, uint32_t stride) override {
+        if (stream != 0) return D3DERR_INVALIDCALL;
+        vb_ = static_cast<GLVertexBuffer*>(buffer);
+        vbStride_ = stride;
+        return D3D_OK;
+    }
+
+    DevResult SetIndices(Dev8IndexBuffer* buffer, uint32_t baseVertex) override {
+        ib_ = static_cast<GLIndexBuffer*>(buffer);
+        baseVertex_ = baseVertex;
+        return D3D_OK;
+    }
+
+    DevResult DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
+                                   uint32_t primCount) override {
+        if (!vb_ || !ib_ || primCount == 0 || numVertices == 0) return D3DERR_INVALIDCALL;
+        const uint32_t indices = IndexCount(type, primCount);
+        const GLenum mode = Mode(type);
+        if (!indices || !mode) return D3DERR_INVALIDCALL;
+        // Everything drawn must lie inside the buffers.
+        if (((size_t)startIndex + indices) * 2 > ib_->Size()) return D3DERR_INVALIDCALL;
+        const size_t base = (size_t)baseVertex_ * vbStride_;
+        if (vbStride_ < VertexBytes(fvf_) ||
+            base + ((size_t)minIndex + numVertices) * vbStride_ > vb_->Size())
+            return D3DERR_INVALIDCALL;
+        const uint16_t* idx = (const uint16_t*)(ib_->Data()) + startIndex;
+        for (uint32_t i = 0; i < indices; ++i)
+            if (idx[i] < minIndex || idx[i] >= minIndex + numVertices) return D3DERR_INVALIDCALL;
+        PrepareDraw(vb_->Data() + base, vbStride_);
+        gl.DrawRangeElements(mode, minIndex, minIndex + numVertices - 1, (GLsizei)indices, GL_UNSIGNED_SHORT, idx);
+        return D3D_OK;
+    }
+
+    DevResult DrawPrimitiveUP(uint32_t type, uint32_t primCount, const void* vertices, uint32_t stride) override {
+        const uint32_t count = IndexCount(type, primCount);
+        const GLenum mode = Mode(type);
+        if (!vertices || !count || !mode || stride < VertexBytes(fvf_)) return D3DERR_INVALIDCALL;
+        PrepareDraw((const uint8_t*)vertices, stride);
+        glDrawArrays(mode, 0, (GLsizei)count);
+        return D3D_OK;
+    }
+
+    // ---- resources
+    DevResult CreateVertexBuffer(uint32_t length, uint32_t, uint32_t, uint32_t, Dev8VertexBuffer** out) override {
+        if (!out || length == 0) return D3DERR_INVALIDCALL;
+        GLVertexBuffer* b = new GLVertexBuffer(this, length);
+        vbs_.push_back(b);
+        *out = b;
+        return D3D_OK;
+    }
+
+    DevResult CreateIndexBuffer(uint32_t length, uint32_t, uint32_t format, uint32_t, Dev8IndexBuffer** out) override {
+        if (!out || length == 0 || format != D3DFMT_INDEX16) return D3DERR_INVALIDCALL;
+        GLIndexBuffer* b = new GLIndexBuffer(this, length);
+        ibs_.push_back(b);
+        *out = b;
+        return D3D_OK;
+    }
+
+    DevResult CreateTexture(const Dev8Image& image, uint32_t, Dev8Texture** out) override {
+        if (!out || !image.bgra || image.width == 0 || image.height == 0) return D3DERR_INVALIDCALL;
+        GLint max = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+        if ((GLint)image.width > max || (GLint)image.height > max) return D3DERR_INVALIDCALL;
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        if (!id) return D3DERR_OUTOFVIDEOMEMORY;
+        glBindTexture(GL_TEXTURE_2D, id);
+        // One level only, so that the texture is complete under any filter.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, (GLsizei)image.width, (GLsizei)image.height, 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, image.bgra);
+        boundTexture_ = id;
+        if (glGetError() == GL_OUT_OF_MEMORY) {
+            glDeleteTextures(1, &id);
+            return D3DERR_OUTOFVIDEOMEMORY;
+        }
+        GLTexture* t = new GLTexture(this, id, image.width, image.height);
+        textures_.push_back(t);
+        *out = t;
+        return D3D_OK;
+    }
+
+    bool ReadBackBuffer(uint32_t* width, uint32_t* height, uint8_t* rgba, uint32_t capacity) override {
+        if (width) *width = bbWidth_;
+        if (height) *height = bbHeight_;
+        const size_t need = (size_t)bbWidth_ * bbHeight_ * 4;
+        if (!rgba || capacity < need || !fbo_) return false;
+        gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        std::vector<uint8_t> flipped(need);
+        glReadPixels(0, 0, (GLsizei)bbWidth_, (GLsizei)bbHeight_, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        const size_t row = (size_t)bbWidth_ * 4;
+        for (uint32_t y = 0; y < bbHeight_; ++y)
+            std::memcpy(rgba + y * row, flipped.data() + (size_t)(bbHeight_ - 1 - y) * row, row);
+        return true;
+    }
+
+    // ---- used by the system and the objects
+    void Letterbox(int dw, int dh, int* x, int* y, int* w, int* h) const {
+        if (bbWidth_ == 0 || bbHeight_ == 0 || dw <= 0 || dh <= 0) {
+            *x = *y = 0, *w = dw, *h = dh;
+            return;
+        }
+        const double sx = (double)dw / bbWidth_, sy = (double)dh / bbHeight_;
+        const double s = std::min(sx, sy);
+        *w = std::max(1, (int)std::lround(bbWidth_ * s));
+        *h = std::max(1, (int)std::lround(bbHeight_ * s));
+        *x = (dw - *w) / 2;
+        *y = (dh - *h) / 2;
+    }
+    uint32_t BackBufferWidth() const { return bbWidth_; }
+    uint32_t BackBufferHeight() const { return bbHeight_; }
+
+    void Forget(GLTexture* t) {
+        for (GLTexture*& s : tex_)
+            if (s == t) s = nullptr;
+        textures_.erase(std::remove(textures_.begin(), textures_.end(), t), textures_.end());
+        if (boundTexture_ == t->Id()) boundTexture_ = 0;
+    }
+    void Forget(GLVertexBuffer* b) {
+        if (vb_ == b) vb_ = nullptr;
+        vbs_.erase(std::remove(vbs_.begin(), vbs_.end(), b), vbs_.end());
+    }
+    void Forget(GLIndexBuffer* b) {
+        if (ib_ == b) ib_ = nullptr;
+        ibs_.erase(std::remove(ibs_.begin(), ibs_.end(), b), ibs_.end());
+    }
+
+private:
+    static GLenum Mode(uint32_t type) {
+        switch (type) {
+        case D3DPT_POINTLIST: return GL_POINTS;
+        case D3DPT_LINELIST: return GL_LINES;
+        case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+        case D3DPT_TRIANGLELIST: return GL_TRIANGLES;
+        case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+        case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+        default: return 0;
+        }
+    }
+    static uint32_t IndexCount(uint32_t type, uint32_t prims) {
+        if (prims == 0 || prims > 0xFFFFFu) return 0;
+        switch (type) {
+        case D3DPT_POINTLIST: return prims;
+        case D3DPT_LINELIST: return prims * 2;
+        case D3DPT_LINESTRIP: return prims + 1;
+        case D3DPT_TRIANGLELIST: return prims * 3;
+        case D3DPT_TRIANGLESTRIP:
+        case D3DPT_TRIANGLEFAN: return prims + 2;
+        default: return 0;
+        }
+    }
+    static uint32_t VertexBytes(uint32_t fvf) {
+        uint32_t n = PositionBytes(fvf);
+        if (fvf & D3DFVF_NORMAL) n += 12;
+        if (fvf & D3DFVF_DIFFUSE) n += 4;
+        if (fvf & D3DFVF_SPECULAR) n += 4;
+        n += ((fvf >> 8) & 0xF) * 8;
+        return n;
+    }
+
+    void SetDefaultStates() {
+        std::fill(&rs_[0], &rs_[0] + DEV8_RENDER_STATES, 0u);
+        rs_[D3DRS_ZENABLE] = D3DZB_TRUE;
+        rs_[D3DRS_FILLMODE] = D3DFILL_SOLID;
+        rs_[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+        rs_[D3DRS_ZWRITEENABLE] = 1;
+        rs_[D3DRS_LASTPIXEL] = 1;
+        rs_[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+        rs_[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+        rs_[D3DRS_CULLMODE] = D3DCULL_CCW;
+        rs_[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+        rs_[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+        rs_[D3DRS_FOGEND] = 0x3F800000u;      // 1.0
+        rs_[D3DRS_FOGDENSITY] = 0x3F800000u;  // 1.0
+        rs_[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+        rs_[D3DRS_CLIPPING] = 1;
+        rs_[D3DRS_LIGHTING] = 1;
+        rs_[D3DRS_COLORVERTEX] = 1;
+        rs_[D3DRS_LOCALVIEWER] = 1;
+        rs_[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+        rs_[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
+        rs_[D3DRS_AMBIENTMATERIALSOURCE] = D3DMCS_MATERIAL;
+        rs_[D3DRS_EMISSIVEMATERIALSOURCE] = D3DMCS_MATERIAL;
+        rs_[D3DRS_COLORWRITEENABLE] = 0xF;
+        for (uint32_t s = 0; s < DEV8_STAGES; ++s) {
+            std::fill(&tss_[s][0], &tss_[s][0] + DEV8_STAGE_STATES, 0u);
+            tss_[s][D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+            tss_[s][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+            tss_[s][D3DTSS_COLORARG2] = D3DTA_CURRENT;
+            tss_[s][D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+            tss_[s][D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+            tss_[s][D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+            tss_[s][D3DTSS_TEXCOORDINDEX] = s;
+            tss_[s][D3DTSS_ADDRESSU] = D3DTADDRESS_WRAP;
+            tss_[s][D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
+            tss_[s][D3DTSS_MAGFILTER] = D3DTEXF_POINT;
+            tss_[s][D3DTSS_MINFILTER] = D3DTEXF_POINT;
+            tss_[s][D3DTSS_MIPFILTER] = D3DTEXF_NONE;
+        }
+        world_ = view_ = proj_ = Identity();
+        for (Dev8Light& l : lights_) l = Dev8Light{};
+        for (bool& on : lightOn_) on = false;
+        lightsDirty_ = true;
+    }
+
+    bool CreateBackBuffer(uint32_t w, uint32_t h) {
+        if (fbo_ && w == bbWidth_ && h == bbHeight_) return true;
+        DestroyBackBuffer();
+        gl.GenFramebuffers(1, &fbo_);
+        gl.GenRenderbuffers(1, &colourRb_);
+        gl.GenRenderbuffers(1, &depthRb_);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, colourRb_);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, (GLsizei)w, (GLsizei)h);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, (GLsizei)w, (GLsizei)h);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourRb_);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+        if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            DestroyBackBuffer();
+            return false;
+        }
+        bbWidth_ = w;
+        bbHeight_ = h;
+        // A new back buffer starts black with depth 1.
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, (GLsizei)w, (GLsizei)h);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        colourMaskDirty_ = true;
+        return true;
+    }
+
+    void DestroyBackBuffer() {
+        if (!gl.DeleteFramebuffers) return;
+        if (fbo_) gl.DeleteFramebuffers(1, &fbo_);
+        if (colourRb_) gl.DeleteRenderbuffers(1, &colourRb_);
+        if (depthRb_) gl.DeleteRenderbuffers(1, &depthRb_);
+        fbo_ = colourRb_ = depthRb_ = 0;
+        bbWidth_ = bbHeight_ = 0;
+    }
+
+    void ApplyViewport() {
+        // The viewport is in back-buffer pixels from the top left; GL counts
+        // from the bottom left.
+        glViewport((GLint)viewport_.X, (GLint)bbHeight_ - (GLint)(viewport_.Y + viewport_.Height),
+                   (GLsizei)viewport_.Width, (GLsizei)viewport_.Height);
+        glDepthRange(viewport_.MinZ, viewport_.MaxZ);
+    }
+
+    void ApplyLights() {
+        // Directions and positions are given in world space: specify them with
+        // the view matrix on the model-view stack.
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(&view_.m[0][0]);
+        for (int i = 0; i < 8; ++i) {
+            const GLenum id = GL_LIGHT0 + i;
+            if (!lightOn_[i]) {
+                glDisable(id);
+                continue;
+            }
+            const Dev8Light& l = lights_[i];
+            glEnable(id);
+            const GLfloat diffuse[4] = {l.Diffuse.r, l.Diffuse.g, l.Diffuse.b, l.Diffuse.a};
+            const GLfloat ambient[4] = {l.Ambient.r, l.Ambient.g, l.Ambient.b, l.Ambient.a};
+            const GLfloat specular[4] = {0, 0, 0, 0};  // specular lighting is never on
+            glLightfv(id, GL_DIFFUSE, diffuse);
+            glLightfv(id, GL_AMBIENT, ambient);
+            glLightfv(id, GL_SPECULAR, specular);
+            if (l.Type == D3DLIGHT_DIRECTIONAL) {
+                const GLfloat pos[4] = {-l.Direction.x, -l.Direction.y, -l.Direction.z, 0};
+                glLightfv(id, GL_POSITION, pos);
+                glLightf(id, GL_SPOT_CUTOFF, 180.0f);
+                glLightf(id, GL_CONSTANT_ATTENUATION, 1.0f);
+                glLightf(id, GL_LINEAR_ATTENUATION, 0.0f);
+                glLightf(id, GL_QUADRATIC_ATTENUATION, 0.0f);
+            } else {
+                const GLfloat pos[4] = {l.Position.x, l.Position.y, l.Position.z, 1};
+                glLightfv(id, GL_POSITION, pos);
+                const GLfloat dir[3] = {l.Direction.x, l.Direction.y, l.Direction.z};
+                glLightfv(id, GL_SPOT_DIRECTION, dir);
+                if (l.Type == D3DLIGHT_SPOT) {
+                    glLightf(id, GL_SPOT_CUTOFF, std::clamp(l.Phi * 0.5f * 57.29578f, 0.0f, 90.0f));
+                    glLightf(id, GL_SPOT_EXPONENT, std::clamp(l.Falloff, 0.0f, 128.0f));
+                } else {
+                    glLightf(id, GL_SPOT_CUTOFF, 180.0f);
+                }
+                glLightf(id, GL_CONSTANT_ATTENUATION, l.Attenuation0);
+                glLightf(id, GL_LINEAR_ATTENUATION, l.Attenuation1);
+                glLightf(id, GL_QUADRATIC_ATTENUATION, l.Attenuation2);
+            }
+        }
+        lightsDirty_ = false;
+    }
+
+    static void Toggle(GLenum cap, bool on) {
+        if (on) glEnable(cap);
+        else glDisable(cap);
+    }
+
+    // Works out the GL state for a draw of the current vertex format and sets
+    // the client arrays over the vertices.
+    void PrepareDraw(const uint8_t* v, uint32_t stride) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        ApplyViewport();
+        const bool screen = (fvf_ & D3DFVF_XYZRHW) != 0;
+
+        // Output merger.
+        Toggle(GL_BLEND, rs_[D3DRS_ALPHABLENDENABLE] != 0);
+        glBlendFunc(BlendFactor(rs_[D3DRS_SRCBLEND]), BlendFactor(rs_[D3DRS_DESTBLEND]));
+        Toggle(GL_ALPHA_TEST, rs_[D3DRS_ALPHATESTENABLE] != 0);
+        glAlphaFunc(CompareFunc(rs_[D3DRS_ALPHAFUNC]), (GLclampf)(rs_[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
+        Toggle(GL_DEPTH_TEST, rs_[D3DRS_ZENABLE] != 0);
+        glDepthFunc(CompareFunc(rs_[D3DRS_ZFUNC]));
+        glDepthMask(rs_[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+        const uint32_t cw = rs_[D3DRS_COLORWRITEENABLE];
+        glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0, (cw & 8) != 0);
+        colourMaskDirty_ = false;
+
+        // Rasteriser.
+        const uint32_t cull = rs_[D3DRS_CULLMODE];
+        if (cull == D3DCULL_NONE) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            // Front faces are the ones wound clockwise on screen.
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CW);
+            glCullFace(cull == D3DCULL_CCW ? GL_BACK : GL_FRONT);
+        }
+        glShadeModel(rs_[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
+        const uint32_t fill = rs_[D3DRS_FILLMODE];
+        glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+        const float bias = (float)rs_[D3DRS_ZBIAS];
+        if (bias != 0) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(0.0f, -bias);
+        } else {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+
+        // Transforms.
+        glMatrixMode(GL_PROJECTION);
+        if (screen) {
+            // Pixels of the render target (top left origin, pixel centres at
+            // integer coordinates) and z 0..1 straight to depth 0..1. The shift
+            // is a hair under half a pixel so that an edge through pixel
+            // centres gives those pixels to the shape on its right or below
+            // (the classic top-left fill rule): a quad from 0 to the width
+            // covers every pixel, and quads that share an edge neither
+            // overlap nor leave a gap, whichever way GL breaks the tie.
+            const float shift = 0.5f - 1.0f / 256.0f;
+            const float l = (float)viewport_.X - shift, r = l + (float)viewport_.Width;
+            const float t = (float)viewport_.Y - shift, b = t + (float)viewport_.Height;
+            const Dev8Matrix ortho = {{{2.0f / (r - l), 0, 0, 0},
+                                       {0, 2.0f / (t - b), 0, 0},
+                                       {0, 0, 2.0f, 0},
+                                       {-(r + l) / (r - l), -(t + b) / (t - b), -1.0f, 1}}};
+            glLoadMatrixf(&ortho.m[0][0]);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+        } else {
+            // The projection keeps depth 0..1: z' = 2z - w after it.
+            Dev8Matrix zfix = Identity();
+            zfix.m[2][2] = 2.0f;
+            zfix.m[3][2] = -1.0f;
+            const Dev8Matrix p = Mul(proj_, zfix);
+            glLoadMatrixf(&p.m[0][0]);
+            if (lightsDirty_) ApplyLights();
+            glMatrixMode(GL_MODELVIEW);
+            const Dev8Matrix wv = Mul(world_, view_);
+            glLoadMatrixf(&wv.m[0][0]);
+        }
+
+        // Lighting and fog (never for pre-transformed vertices).
+        const bool lit = !screen && rs_[D3DRS_LIGHTING] != 0;
+        const bool hasNormal = (fvf_ & D3DFVF_NORMAL) != 0;
+        Toggle(GL_LIGHTING, lit);
+        if (lit) {
+            float amb[4];
+            ArgbToFloats(rs_[D3DRS_AMBIENT], amb);
+            glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
+            const bool colourVertex = rs_[D3DRS_COLORVERTEX] != 0 && (fvf_ & D3DFVF_DIFFUSE);
+            const bool ambFromColour = colourVertex && rs_[D3DRS_AMBIENTMATERIALSOURCE] == D3DMCS_COLOR1;
+            const bool difFromColour = colourVertex && rs_[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
+            const GLfloat zero[4] = {0, 0, 0, 0};
+            if (ambFromColour && difFromColour) {
+                glEnable(GL_COLOR_MATERIAL);
+                glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+            } else if (difFromColour) {
+                glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, zero);
+                glEnable(GL_COLOR_MATERIAL);
+                glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+            } else if (ambFromColour) {
+                glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, zero);
+                glEnable(GL_COLOR_MATERIAL);
+                glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT);
+            } else {
+                glDisable(GL_COLOR_MATERIAL);
+                glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, zero);
+                glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, zero);
+            }
+            // A vertex without a normal gets ambient light only.
+            Toggle(GL_NORMALIZE, hasNormal && rs_[D3DRS_NORMALIZENORMALS] != 0);
+        } else {
+            glDisable(GL_COLOR_MATERIAL);
+            glDisable(GL_NORMALIZE);
+        }
+        const bool fog = !screen && rs_[D3DRS_FOGENABLE] != 0 &&
+                         (rs_[D3DRS_FOGVERTEXMODE] != D3DFOG_NONE || rs_[D3DRS_FOGTABLEMODE] != D3DFOG_NONE);
+        Toggle(GL_FOG, fog);
+        if (fog) {
+            const uint32_t mode = rs_[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs_[D3DRS_FOGTABLEMODE]
+                                                                         : rs_[D3DRS_FOGVERTEXMODE];
+            glFogi(GL_FOG_MODE, mode == D3DFOG_EXP ? GL_EXP : mode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
+            glFogf(GL_FOG_START, AsFloat(rs_[D3DRS_FOGSTART]));
+            glFogf(GL_FOG_END, AsFloat(rs_[D3DRS_FOGEND]));
+            glFogf(GL_FOG_DENSITY, AsFloat(rs_[D3DRS_FOGDENSITY]));
+            float c[4];
+            ArgbToFloats(rs_[D3DRS_FOGCOLOR], c);
+            glFogfv(GL_FOG_COLOR, c);
+        }
+
+        // Stage 0 texturing.
+        glActiveTexture(GL_TEXTURE0);
+        glClientActiveTexture(GL_TEXTURE0);
+        const uint32_t* st = tss_[0];
+        const bool hasUv = ((fvf_ >> 8) & 0xF) != 0;
+        glEnable(GL_TEXTURE_2D);
+        const GLuint id = tex_[0] ? tex_[0]->Id() : white_;
+        if (id != boundTexture_) {
+            glBindTexture(GL_TEXTURE_2D, id);
+            boundTexture_ = id;
+        }
+        const bool linearMin = st[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
+        const bool linearMag = st[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR;
+        gl.SamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, linearMin ? GL_LINEAR : GL_NEAREST);
+        gl.SamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
+        gl.SamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, AddressMode(st[D3DTSS_ADDRESSU]));
+        gl.SamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, AddressMode(st[D3DTSS_ADDRESSV]));
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        float tf[4];
+        ArgbToFloats(rs_[D3DRS_TEXTUREFACTOR], tf);
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, tf);
+        SetCombiner(false, st[D3DTSS_COLOROP], st[D3DTSS_COLORARG1], st[D3DTSS_COLORARG2]);
+        SetCombiner(true, st[D3DTSS_ALPHAOP], st[D3DTSS_ALPHAARG1], st[D3DTSS_ALPHAARG2]);
+
+        // Vertex arrays over the caller's vertices.
+        uint32_t off = 0;
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, (GLsizei)stride, v);
+        off += PositionBytes(fvf_);
+        if (hasNormal && !screen) {
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glNormalPointer(GL_FLOAT, (GLsizei)stride, v + off);
+        } else {
+            glDisableClientState(GL_NORMAL_ARRAY);
+            glNormal3f(0, 0, 0);
+        }
+        if (hasNormal) off += 12;
+        if (fvf_ & D3DFVF_DIFFUSE) {
+            glEnableClientState(GL_COLOR_ARRAY);
+            glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, (GLsizei)stride, v + off);
+            off += 4;
+        } else {
+            glDisableClientState(GL_COLOR_ARRAY);
+            glColor4f(1, 1, 1, 1);
+        }
+        if (fvf_ & D3DFVF_SPECULAR) off += 4;
+        if (hasUv) {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, (GLsizei)stride, v + off);
+        } else {
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoord2f(0, 0);
+        }
+    }
+
+    SDL_Window* window_;
+    bool windowed_ = true;
+    bool inScene_ = false;
+    GLuint fbo_ = 0, colourRb_ = 0, depthRb_ = 0;
+    uint32_t bbWidth_ = 0, bbHeight_ = 0;
+    GLuint sampler_ = 0, white_ = 0, boundTexture_ = 0;
+    bool colourMaskDirty_ = true;
+
+    uint32_t rs_[DEV8_RENDER_STATES];
+    uint32_t tss_[DEV8_STAGES][DEV8_STAGE_STATES];
+    GLTexture* tex_[DEV8_STAGES] = {};
+    uint32_t fvf_ = 0;
+    Dev8Matrix world_{}, view_{}, proj_{};
+    Dev8Light lights_[8];
+    bool lightOn_[8] = {};
+    bool lightsDirty_ = true;
+    Dev8Viewport viewport_{};
+
+    GLVertexBuffer* vb_ = nullptr;
+    uint32_t vbStride_ = 0;
+    GLIndexBuffer* ib_ = nullptr;
+    uint32_t baseVertex_ = 0;
+
+    std::vector<GLTexture*> textures_;
+    std::vector<GLVertexBuffer*> vbs_;
+    std::vector<GLIndexBuffer*> ibs_;
+};
+
+void GLTexture::Release() {
+    if (owner_) owner_->Forget(this);
+    if (id_ && SDL_GL_GetCurrentContext()) glDeleteTextures(1, &id_);
+    delete this;
+}
+
+void GLVertexBuffer::Release() {
+    if (owner_) owner_->Forget(this);
+    delete this;
+}
+
+void GLIndexBuffer::Release() {
+    if (owner_) owner_->Forget(this);
+    delete this;
+}
+
+// ---------------------------------------------------------------------------
+// The system: desktop, adapter, window placement and the GL context.
+
+class GLSystem : public Dev8System {
+public:
+    DevResult GetAdapterDisplayMode(Dev8DisplayMode* mode) override {
+        if (!mode) return D3DERR_INVALIDCALL;
+        SDL_DisplayMode m;
+        if (SDL_GetDesktopDisplayMode(DisplayIndex(), &m) != 0) return D3DERR_NOTAVAILABLE;
+        mode->Width = (uint32_t)m.w;
+        mode->Height = (uint32_t)m.h;
+        mode->RefreshRate = (uint32_t)m.refresh_rate;
+        mode->Format = D3DFMT_X8R8G8B8;
+        return D3D_OK;
+    }
+
+    DevResult GetAdapterIdentifier(Dev8AdapterIdentifier* id) override {
+        if (!id) return D3DERR_INVALIDCALL;
+        if (!EnsureContext()) return D3DERR_NOTAVAILABLE;
+        *id = Dev8AdapterIdentifier{};
+        const char* renderer = (const char*)glGetString(GL_RENDERER);
+        const char* version = (const char*)glGetString(GL_VERSION);
+        SDL_strlcpy(id->Description, renderer ? renderer : "", sizeof id->Description);
+        SDL_strlcpy(id->Driver, version ? version : "", sizeof id->Driver);
+        return D3D_OK;
+    }
+
+    DevResult CreateDevice(void*, const Dev8PresentParams& params, Dev8** out) override {
+        if (!out) return D3DERR_INVALIDCALL;
+        if (!EnsureContext()) return D3DERR_NOTAVAILABLE;
+        if (!device_) {
+            GLDevice* d = new GLDevice(Window());
+            if (!d->Start(params)) {
+                delete d;
+                return D3DERR_NOTAVAILABLE;
+            }
+            device_ = d;
+        } else if (DEV_FAILED(device_->Reset(params))) {
+            return D3DERR_NOTAVAILABLE;
+        }
+        *out = device_;
+        return D3D_OK;
+    }
+
+    void GetScreenSize(int32_t* width, int32_t* height) override {
+        SDL_DisplayMode m{};
+        if (SDL_GetDesktopDisplayMode(DisplayIndex(), &m) != 0) m.w = 640, m.h = 480;
+        if (width) *width = m.w;
+        if (height) *height = m.h;
+    }
+
+    void PlaceWindow(uint32_t style, int32_t x, int32_t y, int32_t w, int32_t h) override {
+        SDL_Window* win = Window();
+        if (!win) return;
+        const bool popup = (style & 0x80000000u) != 0;
+        if (popup) {
+            // Full screen covers the display; the back buffer is letterboxed in it.
+            if (!(SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP))
+                SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            if (SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP) SDL_SetWindowFullscreen(win, 0);
+            SDL_SetWindowBordered(win, (style & 0x00C00000u) ? SDL_TRUE : SDL_FALSE);
+            // Resizable so that the window manager offers the maximise box,
+            // which switches to full screen; a resized window letterboxes.
+            SDL_SetWindowResizable(win, (style & 0x00010000u) ? SDL_TRUE : SDL_FALSE);
+            SDL_SetWindowSize(win, std::max(1, w), std::max(1, h));
+            SDL_SetWindowPosition(win, x, y);
+        }
+        if (style & 0x10000000u) SDL_ShowWindow(win);
+    }
+
+    void SetCursorPos(int32_t x, int32_t y) override {
+        if (Window()) SDL_WarpMouseGlobal(x, y);
+    }
+
+    void HideSystemCursor() override { SDL_ShowCursor(SDL_DISABLE); }
+
+    bool WindowToBackBuffer(int32_t x, int32_t y, float* fx, float* fy) override {
+        SDL_Window* win = Window();
+        int ww = 0, wh = 0;
+        if (win) SDL_GetWindowSize(win, &ww, &wh);
+        int bx = 0, by = 0, bw = ww, bh = wh;
+        if (device_) device_->Letterbox(ww, wh, &bx, &by, &bw, &bh);
+        const float u = bw > 0 ? (float)(x - bx) / (float)bw : 0.0f;
+        const float v = bh > 0 ? (float)(y - by) / (float)bh : 0.0f;
+        if (fx) *fx = u;
+        if (fy) *fy = v;
+        return u >= 0 && u < 1 && v >= 0 && v < 1;
+    }
+
+private:
+    SDL_Window* Window() const { return (SDL_Window*)plat::MainSdlWindow(); }
+    int DisplayIndex() const {
+        SDL_Window* win = Window();
+        const int i = win ? SDL_GetWindowDisplayIndex(win) : 0;
+        return i < 0 ? 0 : i;
+    }
+
+    bool EnsureContext() {
+        if (context_) return true;
+        SDL_Window* win = Window();
+        if (!win) return false;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the back buffer has its own depth
+        context_ = SDL_GL_CreateContext(win);
+        if (!context_) return false;
+        SDL_GL_MakeCurrent(win, context_);
+        if (!gl.Load()) {
+            SDL_GL_DeleteContext(context_);
+            context_ = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    SDL_GLContext context_ = nullptr;
+    GLDevice* device_ = nullptr;
+};
+
+}  // namespace
+
+Dev8System* DEV8_CreateGLSystem() {
+    static GLSystem system;
+    return &system;
+}

@@ -5,6 +5,7 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -136,4 +137,97 @@ DevResult IMG_Decode(const void* data, size_t size, DecodedImage* out) {
         return r;
     }
     return D3DXERR_INVALIDDATA;
+}
+
+std::vector<uint8_t> IMG_EncodePng(const uint8_t* rgba, uint32_t width, uint32_t height, bool withAlpha) {
+    std::vector<uint8_t> out;
+    if (!rgba || width == 0 || height == 0) return out;
+    std::vector<uint8_t> rgb;
+    const void* pixels = rgba;
+    if (!withAlpha) {
+        rgb.resize((size_t)width * height * 3);
+        for (size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) {
+            rgb[j] = rgba[i];
+            rgb[j + 1] = rgba[i + 1];
+            rgb[j + 2] = rgba[i + 2];
+        }
+        pixels = rgb.data();
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, pixels, 0, nullptr)) return out;
+    out.resize(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels, 0, nullptr)) {
+        out.clear();
+        return out;
+    }
+    out.resize(size);
+    return out;
+}
+
+namespace {
+struct JpegWriteJob {
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    std::vector<uint8_t> row;
+    unsigned char* mem = nullptr;
+    unsigned long memSize = 0;
+    bool ok = false;
+};
+
+void EncodeJpegInto(JpegWriteJob* job, const uint8_t* rgba, uint32_t w, uint32_t h, int quality, bool grey) {
+    jpeg_compress_struct& c = job->cinfo;
+    c.err = jpeg_std_error(&job->err.mgr);
+    job->err.mgr.error_exit = JpegErrorExit;
+    if (setjmp(job->err.jump)) {
+        jpeg_destroy_compress(&c);
+        return;
+    }
+    jpeg_create_compress(&c);
+    jpeg_mem_dest(&c, &job->mem, &job->memSize);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = grey ? 1 : 3;
+    c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    const uint32_t n = grey ? 1 : 3;
+    job->row.resize((size_t)w * n);
+    while (c.next_scanline < h) {
+        const uint8_t* src = rgba + (size_t)c.next_scanline * w * 4;
+        for (uint32_t x = 0; x < w; ++x)
+            for (uint32_t k = 0; k < n; ++k) job->row[(size_t)x * n + k] = src[x * 4 + k];
+        JSAMPROW rows[1] = {job->row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    job->ok = true;
+}
+}  // namespace
+
+std::vector<uint8_t> IMG_EncodeJpeg(const uint8_t* rgba, uint32_t width, uint32_t height, int quality, bool grey) {
+    std::vector<uint8_t> out;
+    if (!rgba || width == 0 || height == 0) return out;
+    JpegWriteJob* job = new JpegWriteJob{};
+    EncodeJpegInto(job, rgba, width, height, quality, grey);
+    if (job->ok && job->mem) out.assign(job->mem, job->mem + job->memSize);
+    free(job->mem);
+    delete job;
+    return out;
+}
+
+bool IMG_SavePng(const char* path, const uint8_t* rgba, uint32_t width, uint32_t height, bool withAlpha) {
+    const std::vector<uint8_t> bytes = IMG_EncodePng(rgba, width, height, withAlpha);
+    if (bytes.empty() || !path) return false;
+    FILE* f = fopen(path, "wb");
+    if (!f) return false;
+    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
 }

@@ -25,3 +25,14 @@ struct DecodedImage {
 // for anything that is not a complete, valid image of a sensible size (the
 // reader never goes past size bytes), or DEV_E_OUTOFMEMORY.
 DevResult IMG_Decode(const void* data, size_t size, DecodedImage* out);
+
+// Encoders for content generation, screenshots and test fixtures.
+// rgba: width x height texels, rows top to bottom, bytes r, g, b, a.
+// PNG: 8-bit RGBA, or 8-bit RGB (alpha dropped) when withAlpha is false; the
+// bytes depend only on the pixels. JPEG: baseline, 3 channels (or 1 when
+// grey is set), alpha dropped. Empty on failure.
+std::vector<uint8_t> IMG_EncodePng(const uint8_t* rgba, uint32_t width, uint32_t height, bool withAlpha);
+std::vector<uint8_t> IMG_EncodeJpeg(const uint8_t* rgba, uint32_t width, uint32_t height, int quality,
+                                    bool grey = false);
+// Writes a PNG file (creating nothing but the file); false on failure.
+bool IMG_SavePng(const char* path, const uint8_t* rgba, uint32_t width, uint32_t height, bool withAlpha);
