@@ -4,6 +4,8 @@
 
 #include "app/memory.h"
 #include "platform/dev8.h"
+#include "render/maths.h"
+#include "render/meshes.h"
 #include "render/renderstate.h"
 
 namespace {
@@ -28,7 +30,16 @@ void DrawTriangles(int32_t primitives, const void* vertices, uint32_t stride) {
     device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, (uint32_t)primitives, vertices, stride);
 }
 
-void DrawMeshPart(const MeshPart*, const MeshSlot*, const float*) {}
+// One queued mesh part from its row's device buffers.
+void DrawMeshPart(const MeshPart* part, const MeshSlot* buffers, const float* world) {
+    Dev8* device = DEV8_Get();
+    if (!device || !buffers->vertexBuffer || !buffers->indexBuffer) return;
+    device->SetStreamSource(0, buffers->vertexBuffer, (uint32_t)sizeof(PNCT_Vect));
+    device->SetIndices(buffers->indexBuffer, 0);
+    SetWorld(world);
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, (uint32_t)part->minVertex, (uint32_t)part->vertexCount,
+                                 (uint32_t)part->startIndex, (uint32_t)part->triangleCount);
+}
 
 }  // namespace
 
@@ -44,6 +55,8 @@ const float* MRM_DefaultWorld() { return g_defaultWorld; }
 void MRM_Chunk::Reset() { head = nullptr; }
 void MRM_Chunk::Load(char*) {}
 void MRM_Chunk::DeviceReset() { head = nullptr; }
+
+static_assert(sizeof(Matrix4) == sizeof(ChunkNode::world));
 
 void MRM_Chunk::AddMesh(const MeshPart* part, const MeshSlot* buffers, const Matrix4* world, int32_t) {
     if (!part || !buffers) return;

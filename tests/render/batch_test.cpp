@@ -9,6 +9,8 @@
 #include "platform/recording_device.h"
 #include "render/batch.h"
 #include "render/materials.h"
+#include "render/maths.h"
+#include "render/meshes.h"
 #include "render/renderstate.h"
 #include "render/textures.h"
 
@@ -126,6 +128,40 @@ TEST_F(BatchTest, AQuadBecomesTrianglesZeroOneTwoAndTwoOneThree) {
     std::memcpy(sent, draws[0].bytes.data(), sizeof sent);
     const int all[9] = {0, 1, 2, 2, 1, 3, 3, 2, 1};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(sent[i].x, (float)all[i]) << i;
+}
+
+TEST_F(BatchTest, MeshPartsDrawInReverseOrderOfQueuing) {
+    Material* m = MTL_Get(MTL_Create("MTL_MESHES", MTL_TYPE_CHUNK, 50));
+    MeshSlot a{}, b{}, bare{};
+    rec.CreateVertexBuffer(360, D3DUSAGE_WRITEONLY, FVF_PNCT, D3DPOOL_DEFAULT, &a.vertexBuffer);
+    rec.CreateIndexBuffer(60, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &a.indexBuffer);
+    rec.CreateVertexBuffer(360, D3DUSAGE_WRITEONLY, FVF_PNCT, D3DPOOL_DEFAULT, &b.vertexBuffer);
+    rec.CreateIndexBuffer(60, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &b.indexBuffer);
+    const MeshPart partA{0, 4, 2, 6, 9, 0}, partB{0, 1, 0, 3, 0, 0};
+    Matrix4 worldA;
+    worldA.SetIdentity();
+    worldA.m[3][0] = 5;
+    m->AddMesh(&partA, &a, &worldA, 0);
+    m->AddMesh(&partB, &b, nullptr, 0);
+    m->AddMesh(&partB, &bare, nullptr, 0);  // no device buffers yet: skipped
+    rec.ClearCalls();
+    m->Draw();
+    const auto draws = rec.Calls(Dev8Op::DrawIndexedPrimitive);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].e, 1u);  // B first
+    EXPECT_EQ(draws[1].a, D3DPT_TRIANGLELIST);
+    EXPECT_EQ(draws[1].b, 2u);  // minimum vertex index
+    EXPECT_EQ(draws[1].c, 6u);  // vertex count
+    EXPECT_EQ(draws[1].d, 9u);  // start index
+    EXPECT_EQ(draws[1].e, 4u);  // triangles
+    EXPECT_EQ(rec.world.m[3][0], 5.0f);  // A's matrix, sent last
+    EXPECT_EQ(rec.Calls(Dev8Op::SetStreamSource)[1].ptr, a.vertexBuffer);
+    EXPECT_EQ(rec.Calls(Dev8Op::SetStreamSource)[1].b, 36u);
+    EXPECT_EQ(rec.fvf, FVF_PNCT);
+    rec.ClearCalls();
+    m->Draw();
+    EXPECT_TRUE(rec.calls.empty());
+    for (MeshSlot* s : {&a, &b}) s->vertexBuffer->Release(), s->indexBuffer->Release();
 }
 
 TEST_F(BatchTest, AddBufferGoesInFrontOfTheList) {
