@@ -7,6 +7,7 @@
 #include "app/log.h"
 #include "editor/editor.h"
 #include "game/baddies.h"
+#include "game/blocks.h"
 #include "game/marks.h"
 #include "game/scenery.h"
 #include "game/spawners.h"
@@ -57,14 +58,23 @@ Colour MAP_ColourFromFloats(float r, float g, float b) {
 }
 
 void MAP_InitMaterials() {
+    BLK_LoadMeshes();
     BAD_LoadMeshes();
     MRK_Init();
     editorState.objectKind = 0;
     for (SquareType& t : squareTypes) t.scroll[0] = t.scroll[1] = 0;
+    for (int32_t k = 1; k < MAP_MATERIAL_SLOTS; k++) {
+        levelState.materialSlots[k] = nullptr;
+        int32_t index = MTL_Find(kSlotMaterials[k]);
+        if (index == 0) continue;
+        Material* m = MTL_Get(index);
+        if (m && m->type == MTL_TYPE_PNCT) levelState.materialSlots[k] = m;
+    }
     levelState.materialSlots[0] = nullptr;
 }
 
 void MAP_Clear() {
+    BLK_ClearAll();
     SPAWN_ClearAll();
     MRK_Clear();
     levelState.objectCount = 0;
@@ -142,7 +152,28 @@ void MAP_CalcNormals(int32_t y0, int32_t y1) {
     }
 }
 
-void MAP_ApplyTextures() {}
+// Sets the texture of a level material from a numbered texture name. A
+// material missing from the archive is logged and left alone.
+static void ApplyTexture(const char* material, const char* format, int32_t number) {
+    char cid[32];
+    snprintf(cid, sizeof cid, format, number);
+    int32_t index = MTL_Find(material);
+    Material* m = index ? MTL_Get(index) : nullptr;
+    if (!m) {
+        LOG_Write("MAP_ApplyTextures : missing material %s\n", material);
+        return;
+    }
+    m->texture = TEX_Find(cid);
+}
+
+void MAP_ApplyTextures() {
+    ApplyTexture("MTL_INSIDE01", "TEX_I%02d", levelState.textureNumbers[0]);
+    ApplyTexture("MTL_INSIDE02", "TEX_I%02d", levelState.textureNumbers[1]);
+    ApplyTexture("MTL_OUTSIDE01", "TEX_O%02d", levelState.textureNumbers[2]);
+    ApplyTexture("MTL_JOINTS01", "TEX_J%02d", levelState.textureNumbers[3]);
+    ApplyTexture("MTL_SCENERY01", "TEX_S%02d", levelState.textureNumbers[4]);
+    SCN_LoadAllMeshes();
+}
 
 static bool IsWallAt(int32_t i, int32_t j) {
     if (i < 0 || i >= MAP_WIDTH || j < 0 || j >= MAP_HEIGHT) return false;

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "render/materials.h"
+#include "render/textures.h"
+
 namespace {
 
 class LevelMapTest : public ::testing::Test {
@@ -178,6 +183,38 @@ TEST_F(LevelMapTest, AutoJointAtTheGridEdgesStaysInside) {
     // Row 499 is never re-joined; row 498 sees the wall above it.
     EXPECT_EQ(mapGrid[498][29].type, SQ_ENDB);
     EXPECT_EQ(mapGrid[499][29].type, SQ_BLOCK);
+}
+
+TEST(LevelMaterials, SlotsTakeOnlyLitQuadMaterials) {
+    MTL_Reset();
+    int32_t joints = MTL_Create("MTL_JOINTS01", MTL_TYPE_PNCT, ORDER_OPAQUE);
+    MTL_Create("MTL_INSIDE01", MTL_TYPE_CHUNK, ORDER_OPAQUE);
+    int32_t convv = MTL_Create("MTL_CONVV", MTL_TYPE_PNCT, ORDER_OPAQUE);
+    MAP_InitMaterials();
+    EXPECT_EQ(levelState.materialSlots[0], nullptr);
+    EXPECT_EQ(levelState.materialSlots[1], MTL_Get(joints));
+    EXPECT_EQ(levelState.materialSlots[2], nullptr);  // not a lit quad renderer
+    EXPECT_EQ(levelState.materialSlots[4], nullptr);  // missing
+    EXPECT_EQ(levelState.materialSlots[6], MTL_Get(convv));
+}
+
+TEST(LevelMaterials, NumberedTexturesGoToTheLevelMaterials) {
+    MTL_Reset();
+    TEX_ResetTable();
+    int32_t inside1 = MTL_Create("MTL_INSIDE01", MTL_TYPE_PNCT, ORDER_OPAQUE);
+    int32_t inside2 = MTL_Create("MTL_INSIDE02", MTL_TYPE_PNCT, ORDER_OPAQUE);
+    int32_t joints = MTL_Create("MTL_JOINTS01", MTL_TYPE_PNCT, ORDER_OPAQUE);
+    std::strcpy(textureSlot[400].name, "TEX_I07");
+    std::strcpy(textureSlot[401].name, "TEX_J03");
+    MTL_Get(inside2)->texture = 55;
+    levelState.textureNumbers[0] = 7;
+    levelState.textureNumbers[1] = 99;  // no such texture: plain white
+    levelState.textureNumbers[3] = 3;
+    MAP_ApplyTextures();  // MTL_OUTSIDE01 and MTL_SCENERY01 are missing: logged, no harm
+    EXPECT_EQ(MTL_Get(inside1)->texture, 400);
+    EXPECT_EQ(MTL_Get(inside2)->texture, 0);
+    EXPECT_EQ(MTL_Get(joints)->texture, 401);
+    levelState = LevelState();
 }
 
 }  // namespace
