@@ -1,9 +1,77 @@
-// Keys reach the input record; the mouse and cursors come with the input module.
 #include "app/input.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "app/app.h"
+#include "app/config.h"
+#include "app/timer.h"
+#include "app/winmsg.h"
+#include "platform/dev8.h"
+#include "render/fonts.h"
+
 InputState inputState;
+CursorState cursorState;
+
+namespace {
+
+struct Button {
+    uint8_t raw = 0;      // down, from messages
+    uint8_t latched = 0;  // went down since the last update
+    uint8_t last = 0;     // down in the last frame
+};
+
+struct InputInternals {
+    Button buttons[3];  // left, middle, right
+    float clickX = 0, clickY = 0;
+    uint8_t clickPending = 0;
+    float doubleTimer = 0;
+    uint8_t quietFrame = 0;
+    int32_t pendingWheel = 0;
+    uint8_t warped = 0;
+};
+InputInternals g;
+
+constexpr float kDoubleClickTime = 0.3f;
+constexpr float kPositionLimit = 100000.0f;
+constexpr int32_t kConfineInset = 2;
+
+bool WithinLimit(float x, float y) {
+    return x >= -kPositionLimit && x <= kPositionLimit && y >= -kPositionLimit && y <= kPositionLimit;
+}
+
+// Window pixels to fractions of the back buffer on screen.
+void ToFraction(int32_t x, int32_t y, float* fx, float* fy) {
+    float u = 0, v = 0;
+    DEV8_WindowToBackBuffer(x, y, &u, &v);
+    *fx = u;
+    *fy = v;
+}
+
+// Fractions of the back buffer to window pixels: the mapping is a scale and
+// an offset per axis, read back from two window points.
+void ToWindow(float fx, float fy, int32_t* x, int32_t* y) {
+    float u0, v0, u1, v1;
+    ToFraction(0, 0, &u0, &v0);
+    ToFraction(1000, 1000, &u1, &v1);
+    const float du = u1 - u0, dv = v1 - v0;
+    *x = du != 0 ? (int32_t)((fx - u0) * 1000.0f / du) : 0;
+    *y = dv != 0 ? (int32_t)((fy - v0) * 1000.0f / dv) : 0;
+}
+
+int ButtonOf(uint32_t message, bool* down) {
+    switch (message) {
+    case WM_LBUTTONDOWN: *down = true; return 0;
+    case WM_LBUTTONUP: *down = false; return 0;
+    case WM_MBUTTONDOWN: *down = true; return 1;
+    case WM_MBUTTONUP: *down = false; return 1;
+    case WM_RBUTTONDOWN: *down = true; return 2;
+    case WM_RBUTTONUP: *down = false; return 2;
+    default: return -1;
+    }
+}
+
+}  // namespace
 
 void INP_OnKey(uint32_t vk, int down) {
     if (vk > 255) return;
@@ -18,14 +86,108 @@ void INP_OnKey(uint32_t vk, int down) {
     }
 }
 
-void INP_OnChar(uint32_t) {}
-void INP_OnMouseButton(uint32_t, const int64_t*) {}
-void INP_OnWheel(int) {}
-void INP_UpdateMouse() {}
+void INP_OnChar(uint32_t character) {
+    inputState.fileChar = FNT_FilterChar(character, false);
+    inputState.textChar = FNT_FilterChar(character, true);
+}
+
+void INP_OnMouseButton(uint32_t message, const int64_t* lParam) {
+    bool down = false;
+    const int b = ButtonOf(message, &down);
+    if (b < 0) return;
+    if (down) {
+        plat::CaptureMouse(true);
+        g.buttons[b].raw = 1;
+        g.buttons[b].latched = 1;
+        const int64_t l = lParam ? *lParam : 0;
+        float x, y;
+        ToFraction((int32_t)(uint16_t)(l & 0xFFFF), (int32_t)(uint16_t)((l >> 16) & 0xFFFF), &x, &y);
+        if (WithinLimit(x, y)) {
+            g.clickX = x;
+            g.clickY = y;
+            g.clickPending = 1;
+        }
+    } else {
+        plat::CaptureMouse(false);
+        g.buttons[b].raw = 0;
+    }
+    INP_UpdateCursor();
+}
+
+void INP_OnWheel(int direction) { g.pendingWheel = direction > 0 ? 1 : -1; }
+
+void INP_GetCursor(float* x, float* y) {
+    int32_t cx = 0, cy = 0;
+    plat::GetCursorPos(&cx, &cy);
+    float fx, fy;
+    ToFraction(cx, cy, &fx, &fy);
+    if (x) *x = fx;
+    if (y) *y = fy;
+}
+
+void INP_UpdateMouse() {
+    InputState& s = inputState;
+    INP_UpdateCursor();
+
+    // Confined while the window has the focus and the game is full screen or
+    // steering (the mouse was warped since the last update).
+    const bool confine = appWindow.focus && (!appConfig.windowed || g.warped);
+    if (confine != plat::CursorConfined() || confine) plat::ConfineCursor(confine, kConfineInset);
+    if (!g.warped) plat::EndRelativeMode();
+    g.warped = 0;
+
+    float x, y;
+    INP_GetCursor(&x, &y);
+    if (g.clickPending) {
+        x = g.clickX;
+        y = g.clickY;
+        g.clickPending = 0;
+    }
+    if (!WithinLimit(x, y) || std::isnan(x) || std::isnan(y)) return;
+
+    s.outside = (x < 0 || x > 1 || y < 0 || y > 1) ? 1 : 0;
+    s.mouseX = x;
+    s.mouseY = y;
+
+    uint8_t* downs[3] = {&s.leftDown, &s.middleDown, &s.rightDown};
+    uint8_t* clicks[3] = {&s.leftClicked, &s.middleClicked, &s.rightClicked};
+    for (int b = 0; b < 3; ++b) {
+        Button& btn = g.buttons[b];
+        const uint8_t down = (btn.raw || btn.latched) ? 1 : 0;
+        *downs[b] = down;
+        *clicks[b] = (down && !btn.last) ? 1 : 0;
+        btn.last = down;
+        btn.latched = 0;
+    }
+
+    s.deltaX = x - s.prevX;
+    s.deltaY = y - s.prevY;
+    s.doubleClick = 0;
+    s.prevX = x;
+    s.prevY = y;
+
+    // A second left click within the time, after a frame without one, is a
+    // double click; the click after it starts a new count.
+    if (g.doubleTimer > 0) {
+        if (!s.leftClicked) {
+            g.quietFrame = 1;
+        } else if (g.quietFrame) {
+            s.doubleClick = 1;
+            g.doubleTimer = 0;
+        }
+        g.doubleTimer -= frameTimer.dt;
+    } else if (s.leftClicked) {
+        g.doubleTimer = kDoubleClickTime;
+        g.quietFrame = 0;
+    }
+
+    s.wheel = g.pendingWheel;
+    g.pendingWheel = 0;
+}
 
 void INP_UpdateModifiers() {
-    inputState.modifiers = (inputState.held[16] ? 1 : 0) | (inputState.held[17] ? 2 : 0) |
-                           (inputState.held[13] ? 4 : 0);
+    inputState.modifiers = (inputState.held[16] ? INP_SHIFT : 0) | (inputState.held[17] ? INP_CTRL : 0) |
+                           (inputState.held[13] ? INP_ENTER : 0);
 }
 
 void INP_EndFrame() {
@@ -35,5 +197,88 @@ void INP_EndFrame() {
     inputState.textChar = 0;
 }
 
-void INP_ResetMouse() {}
-void INP_InitCursors(CursorCallback) {}
+void INP_ResetMouse() {
+    for (Button& b : g.buttons) b = Button{};
+    g.clickPending = 0;
+    g.doubleTimer = 0;
+    g.quietFrame = 0;
+    g.pendingWheel = 0;
+    InputState& s = inputState;
+    s.leftDown = s.middleDown = s.rightDown = 0;
+    s.leftClicked = s.middleClicked = s.rightClicked = 0;
+    s.doubleClick = 0;
+    s.wheel = 0;
+    plat::CaptureMouse(false);
+}
+
+void INP_KeepMouseInside() {
+    if (!appWindow.focus) return;
+    g.warped = 1;
+    InputState& s = inputState;
+    bool moved = false;
+    auto keep = [&](float& v) {
+        if (v < 0.2f) {
+            v = 0.6f;
+            moved = true;
+        } else if (v > 0.8f) {
+            v = 0.4f;
+            moved = true;
+        }
+    };
+    keep(s.mouseX);
+    keep(s.mouseY);
+    if (moved) {
+        int32_t x, y;
+        ToWindow(s.mouseX, s.mouseY, &x, &y);
+        plat::WarpCursor(x, y);
+        INP_GetCursor(&s.prevX, &s.prevY);
+    }
+}
+
+plat::Cursor* INP_LoadCursor(int32_t id) {
+    plat::Cursor* c = plat::LoadCursor(id);
+    return c ? c : plat::LoadCursor(0);
+}
+
+void INP_InitCursors(CursorCallback callback) {
+    plat::CursorInit();
+    cursorState.arrow = plat::LoadCursor(0);
+    cursorState.normal = INP_LoadCursor(129);
+    cursorState.pressed = INP_LoadCursor(130);
+    cursorState.callback = callback ? callback : INP_DefaultCursor;
+    cursorState.callback();
+}
+
+void INP_UpdateCursor() {
+    if (cursorState.cursorShown) {
+        if (cursorState.callback) cursorState.callback();
+    } else {
+        INP_HideCursor();
+    }
+}
+
+void INP_ShowCursor(bool show) {
+    cursorState.cursorShown = show ? 1 : 0;
+    INP_UpdateCursor();
+}
+
+void INP_SetCursor(plat::Cursor* cursor) { plat::SetCursor(cursor); }
+
+void INP_DefaultCursor() {
+    const InputState& s = inputState;
+    if (s.outside)
+        INP_SetCursor(cursorState.arrow);
+    else if (s.leftDown || s.middleDown || s.rightDown)
+        INP_SetCursor(cursorState.pressed);
+    else
+        INP_SetCursor(cursorState.normal);
+}
+
+void INP_HideCursor() { INP_SetCursor(inputState.outside ? cursorState.arrow : nullptr); }
+
+void INP_ResetForTests() {
+    g = InputInternals{};
+    inputState = InputState{};
+    plat::EndRelativeMode();
+    plat::ConfineCursor(false, 0);
+}

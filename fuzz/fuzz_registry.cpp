@@ -1,5 +1,6 @@
 // fuzz-seeds: TXT
 // "Registry.txt" from any bytes, then every read of its values.
+#include <stddef.h>
 #include <cstdint>
 #include <vector>
 

@@ -1,6 +1,7 @@
 // fuzz-seeds: MTL TXT PFX
 // Token text from any bytes: every reader, keys and quoted text, and the
 // scrambled form.
+#include <stddef.h>
 #include <cstdint>
 #include <cstring>
 #include <vector>
