@@ -10,7 +10,9 @@
 
 namespace {
 
-float g_defaultWorld[16];
+// Identity from the start, so that nothing draws through a zero matrix before
+// the module start-up has run.
+float g_defaultWorld[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 void SetWorld(const float* matrix) {
     Dev8* device = DEV8_Get();
