@@ -458,8 +458,6 @@ public:
                              int32_t clientHeight) = 0;
     // Moves the mouse cursor, in screen pixels.
     virtual void SetCursorPos(int32_t x, int32_t y) = 0;
-    // Takes the system's pointer image off the window (the game picks its own).
-    virtual void HideSystemCursor() = 0;
 
     // Maps a position in window pixels to a fraction (0..1) of the back
     // buffer's area as shown in the window (a letterbox excluded). Returns

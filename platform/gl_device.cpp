@@ -1054,8 +1054,6 @@ public:
         if (Window()) SDL_WarpMouseGlobal(x, y);
     }
 
-    void HideSystemCursor() override { SDL_ShowCursor(SDL_DISABLE); }
-
     bool WindowToBackBuffer(int32_t x, int32_t y, float* fx, float* fy) override {
         SDL_Window* win = Window();
         int ww = 0, wh = 0;

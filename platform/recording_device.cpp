@@ -332,8 +332,6 @@ void RecordingDevice::SetCursorPos(int32_t x, int32_t y) {
     Record(Dev8Call(Dev8Op::SetCursorPos, (uint32_t)x, (uint32_t)y));
 }
 
-void RecordingDevice::HideSystemCursor() { Record(Dev8Call(Dev8Op::HideSystemCursor)); }
-
 bool RecordingDevice::WindowToBackBuffer(int32_t x, int32_t y, float* fx, float* fy) {
     // The window is the back buffer, at the size of the last reset.
     const float w = lastReset.BackBufferWidth ? (float)lastReset.BackBufferWidth : (float)appConfig.width;

@@ -48,7 +48,6 @@ enum class Dev8Op : uint8_t {
     CreateDevice,
     PlaceWindow,
     SetCursorPos,
-    HideSystemCursor,
 };
 
 // One recorded call. a..e hold the integer arguments in call order, f the
@@ -151,7 +150,6 @@ public:
     void GetScreenSize(int32_t* width, int32_t* height) override;
     void PlaceWindow(uint32_t style, int32_t x, int32_t y, int32_t clientWidth, int32_t clientHeight) override;
     void SetCursorPos(int32_t x, int32_t y) override;
-    void HideSystemCursor() override;
     bool WindowToBackBuffer(int32_t x, int32_t y, float* fx, float* fy) override;
 
     // Used by the recorded objects.

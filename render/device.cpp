@@ -176,6 +176,7 @@ void SetToWindowed() {
         appConfig.windowed = 1;
         DEV_Reset("SetToWindowed");
     }
+    INP_ShowCursor(true);
 }
 
 void DEV_ReleaseVolatile() {
@@ -227,7 +228,8 @@ void DEV_SetWindowStyle(bool centre) {
         appWindow.windowY = appConfig.yOffset;
         sys->SetCursorPos(sw / 2, sh / 2);
     }
-    sys->HideSystemCursor();
+    // No cursor until the input module picks the game's own for the frame.
+    INP_SetCursor(nullptr);
 }
 
 void DEV_LogCaps(const Dev8Caps* c) {

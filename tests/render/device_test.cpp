@@ -120,7 +120,6 @@ TEST_F(DeviceTest, FullScreenStartResetsTwiceAndKeepsTheConfiguredSize) {
     const auto cursor = rec.Calls(Dev8Op::SetCursorPos);
     EXPECT_EQ(cursor.back().a, 512u);
     EXPECT_EQ(cursor.back().b, 384u);
-    EXPECT_EQ(rec.Count(Dev8Op::HideSystemCursor), 2);
 }
 
 TEST_F(DeviceTest, WindowedStartCentresTheWindowWithTheOffsets) {
