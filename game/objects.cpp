@@ -23,6 +23,7 @@
 #include "app/timer.h"
 #include "render/camera.h"
 #include "render/meshes.h"
+#include "render/particles.h"
 #include "render/puppets.h"
 
 #if defined(TSV_SANITIZE)
@@ -403,6 +404,7 @@ void OBJ_Delete() {
     }
     if (obj->puppet) PUP_Free(obj);
     OBJ_RemoveMotions(obj);
+    PFX_StopForObject(obj);
     GiveBackStack((FibreStack*)obj->savedStack);
     obj->savedStack = nullptr;
     obj->savedSize = 0;
