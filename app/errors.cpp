@@ -25,7 +25,7 @@ char g_dxText[64];
 char g_hexText[3];
 
 // The display adapter's name as the device recorded it.
-const char* CardName() { return "No Card Found"; }
+const char* CardName() { return deviceState.cardName[0] ? deviceState.cardName : "No Card Found"; }
 
 bool SafeInQuery(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;

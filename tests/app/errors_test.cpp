@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/timer.h"
 #include "app/wide.h"
 #include "platform/system.h"
+#include "render/device.h"
 #include "temp_folder.h"
 
 namespace {
@@ -102,10 +104,12 @@ TEST_F(ErrorsTest, SoftCodeIsCarriedAndCancelOpensNothing) {
 
 TEST_F(ErrorsTest, ReportAddressEncodesWhatWouldChangeTheQuery) {
     frameTimer.totalTime = 0;
+    std::snprintf(deviceState.cardName, sizeof deviceState.cardName, "Mesa & Co #2");
     APP_FatalError("A#1 b&c=d+e%%f ?\xc3\xa9 \"q\"");
     ASSERT_EQ(urls.size(), 1u);
     const std::string& url = urls[0];
-    EXPECT_NE(url.find("&Error=A-1-b%26c%3Dd%2Be%25f-%3F%C3%A9-%22q%22-(0:00)&Card="), std::string::npos) << url;
+    EXPECT_NE(url.find("&Error=A-1-b%26c%3Dd%2Be%25f-%3F%C3%A9-%22q%22-(0:00)&Card=Mesa-%26-Co--2"), std::string::npos) << url;
+    std::snprintf(deviceState.cardName, sizeof deviceState.cardName, "No Card Found");
     EXPECT_EQ(url.find(' '), std::string::npos);
     EXPECT_EQ(url.find('#'), std::string::npos);
 }
