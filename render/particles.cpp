@@ -373,6 +373,12 @@ void UpdateParticles(float dt) {
 // Registry
 
 void PFX_Init() {
+    // The records read from entries go; the entry buffers are the loaders'.
+    for (PfxEffectRow& row : pfxEffectTable.rows) {
+        if (!row.effect) continue;
+        MEM_Free(row.effect->curveData, "Particle Curves");
+        MEM_Free(row.effect, "Particle Effect");
+    }
     std::memset(&pfxEffectTable, 0, sizeof pfxEffectTable);
     EmptyPools();
 }
