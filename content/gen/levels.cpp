@@ -1,0 +1,354 @@
+// The 50 stages. Each is a corridor laid out by rule from its stage number:
+// it grows longer, narrower and busier stage by stage, with block waves that
+// hold the scroll until they are cleared, baddie groups between them,
+// checkpoints, and an end mark or a boss. The levels are written through the
+// game's own level writer, so the game reads exactly what the writer keeps.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/files.h"
+#include "app/memory.h"
+#include "game/baddies.h"
+#include "game/blocks.h"
+#include "game/levelfile.h"
+#include "game/levelmap.h"
+#include "game/marks.h"
+#include "game/scenery.h"
+#include "game/spawners.h"
+#include "lib/registry.h"
+
+namespace {
+
+// A small generator of our own so that the stages never depend on the game's.
+struct Dice {
+    uint32_t s;
+    explicit Dice(uint32_t seed) : s(seed * 2654435761u + 12345u) {}
+    uint32_t Next() {
+        s = s * 1664525u + 1013904223u;
+        return s >> 8;
+    }
+    int Int(int lo, int hi) { return lo + (int)(Next() % (uint32_t)(hi - lo + 1)); }
+    float Unit() { return (float)(Next() & 0xFFFF) / 65535.0f; }
+    bool Chance(float p) { return Unit() < p; }
+};
+
+struct Theme {
+    float fog[3];
+    float ambient[3];
+    float fogMin, fogMax;
+    float floorTint[3];
+};
+
+// One look per five stages: dusk blue, acid green, rust, violet night, ice,
+// ember, deep sea, sand storm, toxic, and the last citadel.
+const Theme kThemes[10] = {
+    {{0.10f, 0.14f, 0.25f}, {0.55f, 0.55f, 0.60f}, 14, 55, {0.50f, 0.52f, 0.58f}},
+    {{0.08f, 0.20f, 0.12f}, {0.50f, 0.58f, 0.50f}, 13, 52, {0.48f, 0.56f, 0.48f}},
+    {{0.26f, 0.14f, 0.08f}, {0.60f, 0.52f, 0.45f}, 12, 50, {0.58f, 0.48f, 0.42f}},
+    {{0.16f, 0.08f, 0.24f}, {0.52f, 0.46f, 0.60f}, 12, 48, {0.52f, 0.46f, 0.58f}},
+    {{0.30f, 0.36f, 0.42f}, {0.62f, 0.64f, 0.70f}, 14, 50, {0.58f, 0.62f, 0.68f}},
+    {{0.30f, 0.08f, 0.04f}, {0.64f, 0.48f, 0.40f}, 11, 46, {0.62f, 0.44f, 0.38f}},
+    {{0.02f, 0.12f, 0.22f}, {0.44f, 0.52f, 0.62f}, 10, 44, {0.42f, 0.52f, 0.60f}},
+    {{0.34f, 0.28f, 0.14f}, {0.62f, 0.58f, 0.46f}, 9, 42, {0.60f, 0.56f, 0.44f}},
+    {{0.14f, 0.24f, 0.02f}, {0.54f, 0.60f, 0.40f}, 9, 40, {0.52f, 0.58f, 0.38f}},
+    {{0.20f, 0.02f, 0.10f}, {0.60f, 0.42f, 0.50f}, 8, 40, {0.56f, 0.40f, 0.48f}},
+};
+
+// Stages that end with the boss instead of an end mark.
+bool IsBossStage(int stage) { return stage == 9 || stage == 21 || stage == 28 || stage == 37 || stage == 50; }
+
+struct Corridor {
+    int left[MAP_HEIGHT];   // wall column on the left
+    int right[MAP_HEIGHT];  // wall column on the right
+};
+
+void SetSquare(int x, int y, int type, float height, float r, float g, float b) {
+    MapSquare& sq = mapGrid[y][x];
+    sq.type = type;
+    sq.height = height;
+    sq.r = r;
+    sq.g = g;
+    sq.b = b;
+}
+
+void LayCorridor(int stage, int rows, const Theme& th, Dice& dice, Corridor& c) {
+    const float t = (float)(stage - 1) / 49.0f;
+    const float sway = 1.0f + 3.5f * t;
+    const float phase = (float)stage * 0.7f;
+    for (int y = 0; y < MAP_HEIGHT; ++y) {
+        float centre = 14.5f, half = 7.0f;
+        if (y >= 20) {
+            const float k = (float)(y - 20);
+            centre += sway * std::sin(k / 23.0f + phase);
+            half = 7.0f + 2.5f * std::sin(k / 37.0f + phase * 1.3f) - 2.0f * t;
+        }
+        if (half < 4.0f) half = 4.0f;
+        int l = (int)std::lround(centre - half), r = (int)std::lround(centre + half);
+        if (l < 1) l = 1;
+        if (r > 27) r = 27;
+        c.left[y] = l;
+        c.right[y] = r;
+        if (y >= rows) continue;  // beyond the level the map stays as cleared
+
+        // Floor segments: two floor looks, and conveyor strips from stage 12 on.
+        const int segment = y / 40;
+        int floorType = (segment % 2) ? SQ_IN02 : SQ_IN01;
+        const bool conveyor = stage >= 12 && y > 40 && (y % 90) >= 60 && (y % 90) < 66;
+        for (int x = 0; x < MAP_WIDTH; ++x) {
+            const float jitter = (dice.Unit() - 0.5f) * 0.08f;
+            if (x < l || x > r) {
+                const int out = x < l ? l - x : x - r;
+                const float h = -1.6f - 0.5f * (float)(out > 4 ? 4 : out);
+                SetSquare(x, y, SQ_OUT01, h, 0.45f + jitter, 0.45f + jitter, 0.45f + jitter);
+            } else if (x == l || x == r) {
+                SetSquare(x, y, SQ_VERT, -1.2f, 0.62f + jitter, 0.62f + jitter, 0.62f + jitter);
+            } else {
+                int type = floorType;
+                if (conveyor) type = (stage % 2) ? SQ_CONVU : SQ_CONVD;
+                const float h = 0.25f * std::sin((float)x * 0.9f + (float)y * 0.21f) * t;
+                SetSquare(x, y, type, h, th.floorTint[0] + jitter, th.floorTint[1] + jitter,
+                          th.floorTint[2] + jitter);
+            }
+        }
+    }
+}
+
+void AddScenery(int kind, int x, int y, bool turned) {
+    if (levelState.objectCount >= SCN_MAX_OBJECTS) return;
+    LevelObject& o = levelState.objects[levelState.objectCount++];
+    o = LevelObject{};
+    o.kind = kind;
+    o.x = x;
+    o.y = y;
+    o.scale = 1;
+    o.colour = Colour(64, 64, 64, 255);
+    if (turned) {
+        o.rotZ = 0.25f;
+        o.offY = 1;
+    }
+}
+
+void PlaceScenery(int rows, const Corridor& c, Dice& dice) {
+    for (int y = 8; y < rows - 2; y += 6) {
+        AddScenery(SCN_KIND_PILLAR, c.left[y], y, dice.Chance(0.5f));
+        AddScenery(SCN_KIND_PILLAR, c.right[y], y, dice.Chance(0.5f));
+        if (y % 24 == 14) {
+            AddScenery(SCN_KIND_WALL, c.left[y], y + 2, true);
+            AddScenery(SCN_KIND_WINDOW, c.right[y], y + 3, true);
+        }
+    }
+}
+
+Block* AddBlock(int shape, int type, int x, int y, const uint8_t rgb[3]) {
+    Block* b = BLK_Alloc();
+    if (!b) return nullptr;
+    b->shape = (int16_t)shape;
+    b->type = (int16_t)type;
+    b->x = (int16_t)x;
+    b->y = (int16_t)y;
+    b->colour = Colour(rgb[0], rgb[1], rgb[2], 255);
+    BLK_Link(b);
+    b->z = b->restZ = BLK_RestHeight(b);
+    return b;
+}
+
+// A wave of blocks across the corridor floor, stacked up to `layers` high,
+// bottom layers first.
+int PlaceWave(int stage, int y0, const Corridor& c, Dice& dice) {
+    const int layers = 1 + (stage >= 8) + (stage >= 22) + (stage >= 40);
+    const int depth = 2 + (stage >= 15) + (stage >= 30);
+    static const uint8_t kPalette[6][3] = {{220, 70, 60},  {70, 180, 230}, {240, 200, 60},
+                                           {120, 220, 90}, {200, 110, 230}, {240, 140, 60}};
+    const int pattern = dice.Int(0, 3);
+    int placed = 0;
+    for (int layer = 0; layer < layers; ++layer) {
+        for (int dy = 0; dy < depth; ++dy) {
+            const int y = y0 + dy;
+            const int l = std::max(c.left[y], c.left[y + 1]) + 1;
+            const int r = std::min(c.right[y], c.right[y + 1]) - 1;
+            for (int x = l; x <= r;) {
+                // Patterns: full rows, a chequer, a centre bank, or pillars of blocks.
+                bool fill = true;
+                if (pattern == 1) fill = ((x + dy + layer) % 2) == 0;
+                if (pattern == 2) fill = std::abs(x - (l + r) / 2) <= 2 + layer;
+                if (pattern == 3) fill = ((x - l) % 3) != 2;
+                if (layer > 0 && dice.Chance(0.35f)) fill = false;
+                if (!fill) {
+                    ++x;
+                    continue;
+                }
+                int type = BLK_TYPE_NORM;
+                const float roll = dice.Unit();
+                if (stage >= 6 && roll < 0.12f + 0.004f * (float)stage) type = BLK_TYPE_BRKA;
+                else if (stage >= 10 && roll > 0.96f - 0.002f * (float)stage) type = BLK_TYPE_PERM;
+                else if (stage >= 14 && roll > 0.90f - 0.002f * (float)stage) type = BLK_TYPE_RECY;
+                const uint8_t* rgb = kPalette[(y0 / 7 + dy + layer) % 6];
+                int shape = dice.Int(1, 4);  // the cube variants
+                if (x + 1 <= r && dy + 1 < depth && dice.Chance(0.12f)) shape = 13;  // 221
+                else if (x + 1 <= r && dice.Chance(0.3f)) shape = dice.Chance(0.5f) ? 5 : 6;  // 211
+                else if (x + 2 <= r && layer == 0 && dice.Chance(0.06f)) shape = 18;          // arch
+                const BlockShape& sh = blockShapes[shape];
+                if (!AddBlock(shape, type, x, y, rgb)) return placed;
+                ++placed;
+                x += sh.sizeX;
+                if (sh.sizeY > 1) ++dy;  // a deep block fills the next row here too
+            }
+        }
+    }
+    return placed;
+}
+
+Spawner* AddSpawner(const char* type, int x, int y, int count, float rotation = 0) {
+    Spawner* s = SPAWN_New(x, y);
+    if (!s) return nullptr;
+    s->type = BAD_FindType(type);
+    s->count = count < 1 ? 1 : count;
+    s->rotation = rotation;
+    return s;
+}
+
+void SetPath(Spawner* s, std::initializer_list<std::pair<int, int>> points) {
+    if (!s) return;
+    s->pointCount = 0;
+    for (const auto& p : points) {
+        if (s->pointCount >= SPAWN_MAX_POINTS) break;
+        s->points[s->pointCount].dx = (int16_t)p.first;
+        s->points[s->pointCount].dy = (int16_t)p.second;
+        ++s->pointCount;
+    }
+}
+
+// Baddies between the waves, more and tougher kinds as the stages go on.
+void PlaceBaddies(int stage, int y, const Corridor& c, Dice& dice) {
+    const int mid = (c.left[y] + c.right[y]) / 2;
+    const int width = c.right[y] - c.left[y];
+    const int groupSize = 2 + (stage >= 10) + (stage >= 30);
+    const int pick = dice.Int(0, 7);
+    if (pick <= 2 || stage < 4) {
+        Spawner* s = AddSpawner(dice.Chance(0.5f) ? "Vert1" : "Vert2", mid - width / 4, y, groupSize);
+        SetPath(s, {{0, 0}, {width / 2, 3}, {0, 6}, {width / 2, 9}, {0, 12}});
+    } else if (pick == 3) {
+        Spawner* s = AddSpawner("Spin1", mid, y, groupSize);
+        SetPath(s, {{0, 0}, {-3, 3}, {0, 6}, {3, 9}});
+    } else if (pick == 4) {
+        AddSpawner("Turret1", c.left[y] + 1, y, 1);
+        if (stage >= 8) AddSpawner(stage >= 18 ? "TurretBurst" : "Turret1", c.right[y] - 1, y + 2, 1, 0.5f);
+    } else if (pick == 5 && stage >= 15) {
+        Spawner* s = AddSpawner("Tank1", mid - 2, y, stage >= 35 ? 2 : 1);
+        SetPath(s, {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    } else if (pick == 6 && stage >= 10) {
+        AddSpawner("Mine", mid + dice.Int(-2, 2), y, 1);
+        if (stage >= 20) AddSpawner("FireFly1", mid, y + 3, 1);
+    } else if (stage >= 25) {
+        Spawner* s = AddSpawner(stage >= 40 ? "DropRed" : "Drop1", mid - 2, y, 1);
+        SetPath(s, {{0, 0}, {4, 2}, {0, 4}, {4, 6}});
+        if (stage >= 30) AddSpawner("Bouncer", mid + 2, y + 2, 1);
+    } else {
+        Spawner* s = AddSpawner("Vert2", mid, y, groupSize);
+        SetPath(s, {{0, 0}, {-3, 4}, {3, 8}});
+    }
+    if (stage >= 12 && dice.Chance(0.4f)) AddSpawner("BOT_Vert1", mid, y + 2, 2);
+}
+
+const char* const kCapsules[] = {"C_500",       "C_1000",         "C_50Power",  "C_25Power",
+                                 "C_SmartBomb", "C_5000",         "C_Ramming",  "C_SpeedBurst",
+                                 "C_DoubleFire", "C_CutThrough",  "C_EnergyFreeze", "C_Reversed",
+                                 "C_PowerDrain"};
+
+void BuildStage(int stage) {
+    MAP_Clear();
+    Dice dice((uint32_t)stage);
+    const Theme& th = kThemes[(stage - 1) / 5];
+    const int endRow = 160 + stage * 5;  // the end mark or the boss
+    const int rows = endRow + 30;        // the map runs on past the end
+    const bool boss = IsBossStage(stage);
+
+    levelState.textureNumbers[0] = 1;
+    levelState.textureNumbers[1] = 2;
+    levelState.textureNumbers[2] = 1;
+    levelState.textureNumbers[3] = 1;
+    levelState.textureNumbers[4] = 1;
+    levelState.scrollRow = 0;
+    levelState.fogMin = th.fogMin;
+    levelState.fogMax = th.fogMax;
+    levelState.bgRatio = 1;
+    for (int i = 0; i < 3; ++i) {
+        levelState.fogColour[i] = th.fog[i];
+        levelState.ambient[i] = th.ambient[i];
+    }
+
+    Corridor c;
+    LayCorridor(stage, rows, th, dice, c);
+    MAP_CalcNormals(0, MAP_HEIGHT);
+    PlaceScenery(rows, c, dice);
+
+    // Waves: the scroll waits behind each until its blocks are cleared.
+    const int gap = std::max(26, 40 - stage / 3);
+    std::vector<int> waves;
+    for (int y = 28; y < endRow - 30 && waves.size() < 8; y += gap) waves.push_back(y);
+
+    MRK_Add(6, MARK_SPEED1NOW);
+    int capsule = stage - 1;
+    for (size_t i = 0; i < waves.size(); ++i) {
+        const int y = waves[i];
+        PlaceWave(stage, y, c, dice);
+        MRK_Add(y + 6, MARK_WAIT);
+        // After the wait the scroll picks up again, faster in later stages.
+        if (i % 2 == 1) MRK_Add(y + 7, stage >= 30 ? MARK_SPEED2NOW : MARK_SPEED1NOW);
+        if (y + gap / 2 < endRow - 20) PlaceBaddies(stage, y + gap / 2, c, dice);
+        if (i % 3 == 1) {
+            const int cy = y + gap / 2 + 4;
+            AddSpawner(kCapsules[capsule++ % (int)(sizeof kCapsules / sizeof kCapsules[0])],
+                       (c.left[cy] + c.right[cy]) / 2, cy, 1);
+        }
+    }
+    // Checkpoints at about a third and two thirds of the way.
+    MRK_Add(endRow / 3, MARK_CONTINUE);
+    MRK_Add(endRow * 2 / 3 + 1, MARK_CONTINUE);
+
+    if (boss) {
+        AddSpawner("Boss01", (c.left[endRow] + c.right[endRow]) / 2, endRow, 1);
+        MRK_Add(endRow - 8, MARK_WAIT);
+    } else {
+        MRK_Add(endRow, MARK_ENDOFLEVEL);
+    }
+    // Marks are kept in row order.
+    std::sort(levelState.marks, levelState.marks + levelState.markCount,
+              [](const LevelMark& a, const LevelMark& b) { return a.row < b.row; });
+}
+
+}  // namespace
+
+CONTENT_GENERATOR(Levels) {
+    // The level writer saves into "Levels" of the data folder: point it into
+    // the build tree, so the build writes nothing outside it.
+    const char16_t* folder = u"content-tmp";
+    FILE_CreateDir(u".", folder);
+    std::u16string(folder).copy(appPaths.dataDir, 511);
+    appPaths.dataDir[std::u16string(folder).size()] = 0;
+
+    for (int stage = 1; stage <= 50; ++stage) {
+        char name[8];
+        std::snprintf(name, sizeof name, "L%02d", stage);
+        BuildStage(stage);
+        if (!LEV_Save(name)) {
+            std::fprintf(stderr, "levels: could not write stage %s\n", name);
+            std::exit(1);
+        }
+        std::u16string file = u"Levels/";
+        for (const char* p = name; *p; ++p) file += (char16_t)*p;
+        file += u".lev";
+        int32_t size = 0;
+        char* text = (char*)FILE_Load(appPaths.dataDir, file.c_str(), &size);
+        if (!text) {
+            std::fprintf(stderr, "levels: could not read back stage %s\n", name);
+            std::exit(1);
+        }
+        sink.Add(std::string("LEV_") + name, std::vector<uint8_t>(text, text + size));
+        MEM_Free(text, "levels");
+    }
+}
