@@ -173,7 +173,7 @@ void APP_LoadGame() {
 
     for (float& delay : fadeTileDelay) delay = MATH_RandomFloat(0.0f, 0.3f);
 
-    REG_ReadString("LevelName", levelName, (int32_t)sizeof levelName);
+    REG_ReadString("LevelName", levelState.levelName, (int32_t)sizeof levelState.levelName);
     MODE_Set(1);
 }
 

@@ -420,7 +420,7 @@ void WriteFirstPart(Out& o) {
     o.Nl();
     for (int32_t i = 0; i < levelState.decalCount; ++i) {
         const LevelDecal& d = levelState.decals[i];
-        o.Str(MTL_Name(d.material));
+        o.Str(MTL_Get(d.material)->name);
         for (int32_t v : {d.x0, d.y0, d.x1, d.y1, d.orientation}) o.Sp().Int(v);
         for (float v : {d.r, d.g, d.b, d.a}) o.Sp().Fixed(v, 1);
         o.Nl();
@@ -534,7 +534,7 @@ bool LEV_Load(const char* name) {
         LOG_Write("LEV_Load : Could not find the level (%s)", cid);
         return false;
     }
-    if (!FILE_Save(appPaths.dataDir, u"data.bin", data, LMO_CurrentEntry.size)) {
+    if (!FILE_Save(appPaths.dataDir, u"data.bin", data, lmoCurrentEntry.size)) {
         APP_FatalError("Unable to open temporary file.");
         return false;
     }
