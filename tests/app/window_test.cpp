@@ -45,14 +45,14 @@ TEST_F(WindowFixture, AcceleratorsConsumeF1AndF2AndAltF4Quits) {
     APP_PumpMessages();
     EXPECT_EQ(inputState.pressed[VK_F1], 0);
     EXPECT_EQ(inputState.pressed[VK_F2], 0);
-    EXPECT_EQ(inputState.pressed['A'], 1);
+    EXPECT_EQ(inputState.pressed[(int)'A'], 1);
     EXPECT_EQ(appWindow.quit, 0);
 
     // System keys (Alt combinations, F10) never reach the input record.
     Post(WM_SYSKEYDOWN, 'X', KEY_ALT_FLAG);
     Post(WM_SYSKEYDOWN, VK_F10);
     APP_PumpMessages();
-    EXPECT_EQ(inputState.held['X'], 0);
+    EXPECT_EQ(inputState.held[(int)'X'], 0);
     EXPECT_EQ(inputState.held[VK_F10], 0);
 
     Post(WM_SYSKEYDOWN, VK_F4, KEY_ALT_FLAG);
