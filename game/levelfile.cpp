@@ -159,8 +159,8 @@ bool ReadDecals(LevelScanner& s) {
     return true;
 }
 
-// Reads the first part; false when the file must be refused (map not 30 wide)
-// or reading has to stop (a cut-off entry), with ok telling which.
+// Reads the first part; false when the file must be refused (map not 30 wide,
+// with refused set) or reading has to stop at a cut-off entry.
 bool ReadFirstPart(LevelScanner& s, bool& refused) {
     refused = false;
     char word[kKeywordCap];
@@ -549,7 +549,11 @@ bool LEV_WriteText(FILE* f) {
 }
 
 int32_t LEV_Save(const char* name) {
-    if (!name || !*name) return 0;
+    // The name becomes a file name: no folders, no way out of "Levels".
+    if (!name || !*name || std::strpbrk(name, "/\\:") || std::strcmp(name, "..") == 0 || name[0] == '.') {
+        LOG_Write("LEV_Save : Refused the level name (%s)", name ? name : "");
+        return 0;
+    }
     FILE_CreateDir(appPaths.dataDir, u"Levels");
     std::u16string file = u"Levels/";
     for (const char* c = name; *c; ++c) file += (char16_t)(unsigned char)*c;

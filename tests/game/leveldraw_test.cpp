@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/memory.h"
 #include "app/timer.h"
 #include "editor/editor.h"
 #include "game/levelcamera.h"
@@ -11,6 +12,7 @@
 #include "game/rules.h"
 #include "platform/recording_device.h"
 #include "render/camera.h"
+#include "render/batch.h"
 #include "render/materials.h"
 
 namespace {
@@ -20,6 +22,7 @@ struct LevelDrawTest : ::testing::Test {
     RecordingDevice rec;
     void SetUp() override {
         rec.Install();
+        MEM_F_Init();
         MTL_Reset();
         for (const char* name : {"MTL_JOINTS01", "MTL_INSIDE01", "MTL_INSIDE02", "MTL_OUTSIDE01", "MTL_CONVH",
                                  "MTL_CONVV"})

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "../app/temp_folder.h"
+#include "app/files.h"
 #include "game/baddies.h"
 #include "game/blocks.h"
 #include "game/levelfile.h"
@@ -196,4 +198,26 @@ TEST_F(LevelFileTest, MissingLevelIsAFailure) {
     EXPECT_STREQ(levelState.levelName, "L07");  // TESTPLAY in any case leaves the name
     EXPECT_FALSE(LEV_Load("NOSUCHLEVEL"));
     EXPECT_STREQ(levelState.levelName, "NOSUCHLEVEL");
+}
+
+TEST_F(LevelFileTest, SaveWritesIntoTheLevelsFolderOfTheDataFolder) {
+    TempFolder temp;
+    AppPaths saved = appPaths;
+    const std::u16string dir = temp.Wide();
+    dir.copy(appPaths.dataDir, 511);
+    appPaths.dataDir[dir.size()] = 0;
+
+    ASSERT_TRUE(ReadText(MapRows(3) + "END\n111A Norm 8 1 9 9 9\nEND\nEND\nWait 6\nEND\n"));
+    EXPECT_EQ(LEV_Save("T1"), 1);
+    const std::filesystem::path file = temp.path / "Levels" / "T1.lev";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    MAP_Clear();
+    ASSERT_TRUE(LEV_Read(file.u16string().c_str()));
+    EXPECT_EQ(levelState.blockCount, 1);
+    EXPECT_EQ(levelState.markCount, 1);
+
+    // Names that would leave the folder are refused.
+    for (const char* bad : {"../escape", "a/b", "..", ".hidden", ""}) EXPECT_EQ(LEV_Save(bad), 0) << bad;
+    EXPECT_FALSE(LEV_Read((dir + u"/Levels/none.lev").c_str()));
+    appPaths = saved;
 }
