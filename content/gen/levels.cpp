@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -326,10 +329,13 @@ void BuildStage(int stage) {
 CONTENT_GENERATOR(Levels) {
     // The level writer saves into "Levels" of the data folder: point it into
     // the build tree, so the build writes nothing outside it.
-    const char16_t* folder = u"content-tmp";
-    FILE_CreateDir(u".", folder);
-    std::u16string(folder).copy(appPaths.dataDir, 511);
-    appPaths.dataDir[std::u16string(folder).size()] = 0;
+    // the build tree, so the build writes nothing outside it. The folder is
+    // the build's own, so that builds running side by side never meet.
+    std::u16string folder = u"content-tmp-";
+    for (char ch : std::to_string(getpid())) folder += (char16_t)ch;
+    FILE_CreateDir(u".", folder.c_str());
+    folder.copy(appPaths.dataDir, 511);
+    appPaths.dataDir[folder.size()] = 0;
 
     for (int stage = 1; stage <= 50; ++stage) {
         char name[8];
@@ -350,5 +356,8 @@ CONTENT_GENERATOR(Levels) {
         }
         sink.Add(std::string("LEV_") + name, std::vector<uint8_t>(text, text + size));
         MEM_Free(text, "levels");
+        FILE_Delete(appPaths.dataDir, file.c_str());
     }
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(folder), ec);
 }
