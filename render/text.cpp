@@ -1,5 +1,6 @@
 #include "render/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "app/log.h"
 #include "app/timer.h"
 #include "render/language.h"
+#include "render/quads.h"
 #include "render/renderstate.h"
 #include "ui/widgets.h"
 
@@ -17,6 +19,17 @@ namespace {
 
 TextGlyphHook glyphHook = nullptr;
 char16_t workBuffer[TXT_WORK_SIZE];
+
+// Per-character phases of the bounce effect.
+constexpr float BOUNCE[16] = {0.1f, 0.6f, 0.5f, 0.3f, 0.9f, 0.4f, 0.8f, 0.2f,
+                              0.5f, 0.7f, 1.0f, 0.7f, 0.0f, 0.2f, 0.8f, 0.3f};
+
+// The textures of the text being drawn, and which of them is bound.
+struct TextTextures {
+    int32_t main = 0, extension = 0;
+    bool extensionBound = false;
+};
+TextTextures textTextures;
 
 
 // ---- Inline codes ---------------------------------------------------------
@@ -187,6 +200,32 @@ void DrawGlyph(const Glyph& g, float penX, float lineTop, const DrawContext& dc,
     placement.alpha = alpha;
     placement.index = dc.index;
     if (glyphHook) glyphHook(placement);
+
+    const Font* font = currentFont.font;
+    QUAD_SetRect(placement.x0, placement.y0, placement.x1, placement.y1);
+    QUAD_SetUV(g.u, g.v, g.u + g.width, g.v + g.height + 1.0f / 512.0f);
+    QUAD_SetColour(dc.red, dc.green, dc.blue, alpha);
+    if (font->offsetX != 0 || font->offsetY != 0) QUAD_Move(font->offsetX * dc.sx, font->offsetY * dc.sy);
+    if (textState.rotation != 0) QUAD_RotateAbout(textState.rotation, textState.pivotX, textState.pivotY);
+    if (bool(g.fromExtension) != textTextures.extensionBound) {
+        textTextures.extensionBound = g.fromExtension;
+        RS_SetTexture(g.fromExtension ? textTextures.extension : textTextures.main, 0);
+    }
+    // The effect colours the quad from the glyph's own colour.
+    textState.red = dc.red, textState.green = dc.green, textState.blue = dc.blue;
+    if (textState.effect != TEXT_EFFECT_NONE && TXT_CharEffect(dc.index)) return;
+    QUAD_Draw();
+}
+
+// The smaller copy of a font texture when the glyphs appear small on screen,
+// so that they do not shimmer.
+int32_t ChooseTexture(const Font* font, const Glyph* a, float sx) {
+    if (!font) return 0;
+    if (!a || (!font->tex128 && !font->tex256)) return font->texture;
+    int32_t px = int32_t(float(appConfig.width) * sx * a->width * 1.25f);
+    if (font->tex128 && float(px) < a->width * 128) return font->tex128;
+    if (font->tex256 && float(px) < a->width * 256) return font->tex256;
+    return font->texture;
 }
 
 // Counts one blank or glyph against the character limit; true when the text must end.
@@ -200,6 +239,15 @@ void DrawText(const char16_t* original, const char16_t* text, float alpha, float
     const Font* font = currentFont.font;
     TextState& ts = textState;
     DrawContext dc{ts.red, ts.green, ts.blue, false, 0, font->scale * sizeX, font->scale * sizeY};
+
+    RS_SetBlend(BlendMode(ts.blend));
+    QUAD_SetZ(ts.depth);
+    QUAD_ResetRHW();
+    const Glyph* a = FNT_GetGlyph('A');
+    textTextures.main = ChooseTexture(font, a, dc.sx);
+    textTextures.extension = ChooseTexture(font->extension, a, dc.sx);
+    textTextures.extensionBound = false;
+    RS_SetTexture(textTextures.main, 0);
 
     float lineTop = ts.boxY;
     float penX = ts.boxX;
@@ -468,6 +516,39 @@ void TXT_CopyWide(const char16_t* source, char16_t* destination) {
     int32_t i = 0;
     for (; source[i]; ++i) destination[i] = source[i];
     destination[i] = 0;
+}
+
+bool TXT_CharEffect(int32_t i) {
+    const TextState& ts = textState;
+    const float t = ts.effectClock, fi = float(i);
+    switch (ts.effect) {
+    case TEXT_EFFECT_BOUNCE: {
+        float b = BOUNCE[((i % 16) + 16) % 16];
+        float h = std::sin(fi + b + 7 * t) * (0.04f * b + 0.04f);
+        QUAD_Scale(1 + 0.2f * std::cos(fi + 8 * t), -1, -1);
+        QUAD_Rotate(h * b * 10);
+        QUAD_Move(0, -std::fabs(h));
+        break;
+    }
+    case TEXT_EFFECT_WOBBLE:
+        QUAD_Scale(1 + 0.4f * std::cos(fi + 8 * t), -1, -1);
+        QUAD_Rotate(0.2f * std::cos(fi + 5 * t));
+        break;
+    case TEXT_EFFECT_PULSE: {
+        float p = 1.5f * t - 0.1f * fi;
+        float g = std::fmod(p, 2.0f);
+        if (g > 1) g = 1;
+        float h = 0.5f * std::sin(2 * 3.14159265f * g);
+        QUAD_Rotate(-0.5f * h);
+        h = std::max(h, 0.0f);
+        QUAD_Scale(1 + h, -1, -1);
+        QUAD_SetColour(ts.red + (1 - ts.red) * h, ts.green + (1 - ts.green) * h, ts.blue + (1 - ts.blue) * h,
+                       ts.alpha);
+        break;
+    }
+    default: break;
+    }
+    return false;
 }
 
 void TXT_Init() {

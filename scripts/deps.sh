@@ -11,7 +11,7 @@ PACKAGES=(
   libboost-context-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libclang-rt-14-dev
-  fonts-dejavu-core
+  fonts-dejavu-core libfreetype-dev
 )
 
 missing=()
