@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/config.h"
 #include "render/language.h"
+#include "render/quads.h"
+#include "render/renderstate.h"
 
 namespace {
 
@@ -228,6 +232,54 @@ TEST_F(TextLayout, TranslatesKeysBeforeLayout) {
     EXPECT_EQ(Layout(), "?@0,0 a@10,0");
     TXT_SetParam(1, "");
     LANG_Clear();
+}
+
+TEST_F(TextLayout, SmallTextBindsTheSmallerTextures) {
+    // "A" is 10 of 100 texels (0.1); at size s its on-screen width x 1.25 is
+    // compared with its width in the 128 and 256 copies (12.8 and 25.6 texels).
+    fonts[0].tex256 = 7;
+    fonts[0].tex128 = 8;
+    ASSERT_TRUE(FNT_ParseGlyphList(fonts[0], "65,10,10,0,0,10,0,0,0 63,1,1,0,0,1,0,0,0", 38, 100, 100, 0, false));
+    struct Case {
+        int32_t screenWidth;
+        float size;
+        int32_t texture;
+    } cases[] = {
+        {640, 0.1f, 8},  // 8 pixels: below 12.8
+        {640, 0.2f, 7},  // 16 pixels
+        {1024, 0.2f, 7}, // 25 pixels (truncated): still below 25.6
+        {1024, 0.3f, 1}, // 38 pixels: the full texture
+    };
+    for (const Case& c : cases) {
+        appConfig.width = c.screenWidth;
+        TXT_SetBox(0, 0, 1, 1);
+        TXT_Draw(u"A", 1, c.size, c.size, 'l');
+        EXPECT_EQ(RS_GetTexture(0), c.texture) << c.screenWidth << " " << c.size;
+    }
+    appConfig = AppConfig{};
+}
+
+TEST_F(TextLayout, EffectsMoveEachGlyphAndPulseBrightens) {
+    // The pulse at its crest: the quad grows by half and its colour halfway to white.
+    TXT_SetBox(0, 0, 1, 1);
+    TXT_SetEffect(TEXT_EFFECT_PULSE, 1.0f / 6); // p = 0.25: sin(pi/2) = 1
+    TXT_Draw(u"a", 1, 1, 1, 'l');
+    float w = std::hypot(screenQuad[1].x - screenQuad[0].x, screenQuad[1].y - screenQuad[0].y); // it turns too
+    EXPECT_NEAR(w, 0.1f * float(appConfig.width) * 1.5f, 0.01f);
+    EXPECT_EQ(screenQuad[0].colour & 0xFFu, QUAD_ChannelByte(0.75f));
+    EXPECT_EQ(textState.effect, TEXT_EFFECT_NONE);
+    EXPECT_FLOAT_EQ(textState.effectClock, 1.0f / 6); // the clock stays
+
+    // Bounce and wobble change glyphs differently along the text.
+    for (int32_t effect : {TEXT_EFFECT_BOUNCE, TEXT_EFFECT_WOBBLE}) {
+        TXT_SetEffect(effect, 0.3f);
+        TXT_Draw(u"a", 1, 1, 1, 'l');
+        float first = screenQuad[1].x - screenQuad[0].x;
+        TXT_SetEffect(effect, 0.3f);
+        TXT_Draw(u"aaaa", 1, 1, 1, 'l');
+        float fourth = screenQuad[1].x - screenQuad[0].x;
+        EXPECT_GT(std::fabs(first - fourth), 0.01f) << effect;
+    }
 }
 
 TEST(TextCase, ChangesCaseThroughTheTables) {
