@@ -17,7 +17,8 @@ Dev8System* DEV8_GetSystem() {
 }
 
 void DEV8_SetSystem(Dev8System* system) {
-    g_systemChosen = true;
+    // Null goes back to the default (the GL system, made when next asked for).
+    g_systemChosen = system != nullptr;
     g_system = system;
 }
 
