@@ -527,7 +527,12 @@ PfxEffect* PFX_FixUp(const char* name, const char* buffer, int32_t size) {
         return nullptr;
     }
 
-    // Particle materials are resolved once the material registry is in.
+    // Each particle type draws in the quad material made for its texture.
+    for (int32_t i = 0; i < P; ++i) {
+        PfxParticleDef& d = fx->particles[i];
+        d.material = MTL_FromTexture(d.texture, MTL_TYPE_PNCT, nullptr, nullptr);
+        if (!d.material || MTL_Get(d.material)->texture == 0) LOG_Write("PFX : Missing Texture : %s", d.texture);
+    }
     return fx;
 }
 

@@ -3,11 +3,21 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/archive.h"
+#include "app/files.h"
+#include "app/lmo_format.h"
+#include "app/log.h"
+#include "app/temp_folder.h"
+#include "app/wide.h"
 #include "content/lib/pfx_write.h"
 #include "game/objects.h"
+#include "render/materials.h"
 #include "render/maths.h"
 #include "render/particles.h"
 
@@ -516,4 +526,133 @@ TEST_F(ParticlesTest, HugeRatesAreCappedPerUpdate) {
     StartAt(Register("PFX_FLOOD", fx), Vect(0, 0, 0));
     for (int i = 0; i < 5; ++i) PFX_Update(0.1f);  // would take seconds without the cap
     EXPECT_EQ(pfxPools.particleCount, PFX_MAX_PARTICLES);
+}
+
+TEST_F(ParticlesTest, ColourVariantsCarryTheReplacementMaterial) {
+    TempFolder install, data;
+    WSTR_Copy(appPaths.installDir, APP_PATH_SIZE, install.Wide().c_str());
+    WSTR_Copy(appPaths.dataDir, APP_PATH_SIZE, data.Wide().c_str());
+    LOG_Open();
+    MTL_Reset();
+    const int32_t red = MTL_Create("MTL_PFX_RED", MTL_TYPE_PNCT, ORDER_FX);
+    const int32_t blue = MTL_Create("MTL_PFX_BLUE", MTL_TYPE_PNCT, ORDER_FX);
+
+    // The source: one red type and one spark type.
+    PfxwEffect fx = SimpleEffect();
+    fx.particles[0].texture = "TEX_PFX_RED";
+    fx.particles.push_back(fx.particles[0]);
+    fx.particles[1].texture = "TEX_PFX_SPARK";
+    fx.emitters[0].types = {0, 1};
+    const std::vector<uint8_t> bytes = PFXW_Write(fx, nullptr);
+    std::vector<uint8_t> archive;
+    std::string why;
+    ASSERT_TRUE(LMO_BuildArchive({{"TXT_GAMEID", {'#', 'G', 'A', 'M', 'E', 'I', 'D', ' ', 'T', 'S', 'V', 'N'}},
+                                  {"PFX_SRC", bytes}},
+                                 &archive, &why))
+        << why;
+    std::ofstream(install.path / "Tessavon.lmo", std::ios::binary)
+        .write(reinterpret_cast<const char*>(archive.data()), (std::streamsize)archive.size());
+    ASSERT_TRUE(LMO_FindArchives());
+    char* kept = LMO_LoadCID("PFX_SRC", true);
+    ASSERT_NE(kept, nullptr);
+    const PfxEffectId source = PFX_Register("PFX_SRC", kept, lmoCurrentEntry.size);
+    ASSERT_EQ(source, 1);
+    const int32_t spark = PFX_GetEffect(source)->particles[1].material;
+    EXPECT_EQ(PFX_GetEffect(source)->particles[0].material, red);
+    EXPECT_NE(spark, 0);
+    EXPECT_EQ(MTL_Get(spark)->type, MTL_TYPE_PNCT);  // made for the texture, quads over PNCT
+
+    PFX_LoadAs("PFX_SRC", "PFX_SRC_BLUE");
+    const PfxEffectId variant = PFX_Find("PFX_SRC_BLUE");
+    ASSERT_EQ(variant, 2);
+    PFX_ReplaceMaterial(variant, red, blue);
+    PFX_ReplaceMaterial(0, red, blue);  // nothing
+    const PfxEffect* v = PFX_GetEffect(variant);
+    EXPECT_NE(v->entry, PFX_GetEffect(source)->entry);  // a copy of its own
+    EXPECT_EQ(v->particles[0].material, blue);
+    EXPECT_EQ(v->particles[1].material, spark);
+    EXPECT_EQ(PFX_GetEffect(source)->particles[0].material, red);
+
+    // A missing source makes nothing, and starting the missing variant does nothing.
+    PFX_LoadAs("PFX_NOPE", "PFX_NOPE_BLUE");
+    EXPECT_EQ(PFX_Find("PFX_NOPE_BLUE"), 0);
+    EXPECT_EQ(StartAt(PFX_Find("PFX_NOPE_BLUE"), Vect(0, 0, 0)), 0);
+    EXPECT_EQ(pfxPools.spawnerCount, 0);
+    LOG_Close(false);
+}
+
+namespace {
+
+std::vector<std::string> SeedNames(const char* kind) {
+    std::vector<std::string> names;
+    const std::filesystem::path dir = std::filesystem::path(TSV_BUILD_DIR) / "fuzz-seeds" / kind;
+    for (const auto& f : std::filesystem::directory_iterator(dir)) names.push_back(f.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Seed(const char* kind, const std::string& cid) {
+    std::ifstream f(std::filesystem::path(TSV_BUILD_DIR) / "fuzz-seeds" / kind / cid, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST_F(ParticlesTest, GameContentHasEveryEffectWithQuadMaterials) {
+    MTL_Reset();
+    const std::vector<std::string> effects = SeedNames("PFX");
+    const std::vector<std::string> textures = SeedNames("TEX");
+    const std::vector<std::string> materials = SeedNames("MTL");
+    std::vector<std::string> entries;
+    for (const std::string& cid : effects) {
+        entries.push_back(Seed("PFX", cid));
+        ASSERT_NE(PFX_Register(cid.c_str(), entries.back().data(), (int32_t)entries.back().size()), 0) << cid;
+    }
+    // With the sixteen variants the table must still have room.
+    EXPECT_LE(effects.size() + 16, 49u);
+    const char* named[] = {"PFX_BADDIESEXPLO_BIG", "PFX_BADDIESEXPLO_SM", "PFX_FIREFLASH", "PFX_CRAFTEXPLO01",
+                           "PFX_CRAFTEXPLO02", "PFX_BLOCKEXPLO_BIG", "PFX_BLOCKEXPLO_SM", "PFX_MAXPOWER",
+                           "PFX_COLLECTED", "PFX_GONE_RED", "PFX_FIREWORK01", "PFX_FIREWORK02", "PFX_SPRAY_RED"};
+    for (const char* cid : named) EXPECT_NE(PFX_Find(cid), 0) << cid;
+
+    // Every texture is in the archive, and its material is a quad material over PNCT.
+    auto has = [](const std::vector<std::string>& v, const std::string& s) {
+        return std::find(v.begin(), v.end(), s) != v.end();
+    };
+    for (const std::string& cid : effects) {
+        const PfxEffect* fx = PFX_GetEffect(PFX_Find(cid.c_str()));
+        for (int32_t i = 0; i < fx->particleCount; ++i) {
+            const std::string tex = fx->particles[i].texture;
+            EXPECT_TRUE(has(textures, tex)) << cid << " " << tex;
+            const std::string mtl = "MTL" + tex.substr(3);
+            ASSERT_TRUE(has(materials, mtl)) << cid << " " << mtl;
+            EXPECT_NE(Seed("MTL", mtl).find("#MRM QUAD_PNCT"), std::string::npos) << mtl;
+        }
+    }
+    // The variant sources draw only with the material their variants replace.
+    const std::pair<const char*, const char*> sources[] = {{"PFX_GONE_RED", "TEX_PFX_RED"},
+                                                           {"PFX_FIREWORK01", "TEX_PFX_GREEN"},
+                                                           {"PFX_FIREWORK02", "TEX_PFX_GREEN"},
+                                                           {"PFX_SPRAY_RED", "TEX_PFX_RED"}};
+    for (const auto& [cid, tex] : sources) {
+        const PfxEffect* fx = PFX_GetEffect(PFX_Find(cid));
+        for (int32_t i = 0; i < fx->particleCount; ++i) EXPECT_STREQ(fx->particles[i].texture, tex) << cid;
+    }
+    for (const char* colour : {"RED", "GREEN", "BLUE", "YELLOW", "PURPLE"})
+        EXPECT_NE(Seed("MTL", std::string("MTL_PFX_") + colour).find("#MRM QUAD_PNCT"), std::string::npos) << colour;
+
+    // Each effect shows particles and then ends by itself, within the pools.
+    for (const std::string& cid : effects) {
+        PFX_Clear();
+        StartAt(PFX_Find(cid.c_str()), Vect(15, 20, -1));
+        int32_t most = 0;
+        float t = 0;
+        for (; t < 10 && pfxPools.spawnerCount + pfxPools.emitterCount + pfxPools.particleCount > 0; t += 0.01f) {
+            PFX_Update(0.01f);
+            most = std::max(most, pfxPools.particleCount);
+        }
+        EXPECT_GT(most, 0) << cid;
+        EXPECT_LT(most, PFX_MAX_PARTICLES / 4) << cid;
+        EXPECT_LT(t, 4.0f) << cid << " runs too long";
+    }
 }
