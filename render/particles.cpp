@@ -753,4 +753,42 @@ void PFX_StopForObject(GameObject* obj) {
 
 void PFX_Clear() { EmptyPools(); }
 
-void PFX_Draw() {}
+void PFX_Draw() {
+    const Vect side = MATH_Cross(camera.forward, camera.up);
+    const Vect normal = -camera.forward;
+    int32_t lastHandle = -1;
+    Material* material = nullptr;
+    for (int32_t i = 0; i < pfxPools.particleCount; ++i) {
+        const PfxParticle* p = pfxPools.particles[i];
+        const PfxParticleDef* type = p->def;
+        // Neighbours of one type share one lookup; only PNCT quad materials draw.
+        if (type->material != lastHandle) {
+            lastHandle = type->material;
+            Material* m = lastHandle > 0 && lastHandle < MTL_MAX ? materialRegistry.entries[lastHandle] : nullptr;
+            material = m && m->type == MTL_TYPE_PNCT ? m : nullptr;
+        }
+        if (!material) continue;
+
+        // The frame's tile of the atlas; a step that fits no tile shows the whole texture.
+        const float perRow = type->uStep > 0 ? 1.0f / type->uStep + 0.001f : 1.0f;
+        const int32_t tiles = perRow >= 1.0f ? (perRow < 65536.0f ? (int32_t)perRow : 65536) : 1;
+        const int32_t column = p->frame % tiles, row = p->frame / tiles;
+        const float u0 = (float)column * type->uStep, u1 = (float)(column + 1) * type->uStep;
+        const float v0 = (float)row * type->vStep, v1 = (float)(row + 1) * type->vStep;
+
+        // The camera's up and side turned about the view axis, at the half-size.
+        Vect P = camera.up, Q = side;
+        MATH_PitchBasis(&P, &Q, p->angle);
+        const float h = p->size * p->size * PFX_EvalCurve(type->sizeFactor, p->ageFraction);
+        P *= h;
+        Q *= h;
+
+        PNCT_Vect c[4];
+        const Vect corner[4] = {p->position - Q - P, p->position + Q - P, p->position - Q + P, p->position + Q + P};
+        const float u[4] = {u0, u1, u0, u1}, v[4] = {v0, v0, v1, v1};
+        for (int k = 0; k < 4; ++k) {
+            c[k] = PNCT_Vect{corner[k].x, corner[k].y, corner[k].z, normal.x, normal.y, normal.z, p->colour, u[k], v[k]};
+        }
+        material->AddQuad(c[0], c[1], c[2], c[3]);
+    }
+}

@@ -13,10 +13,13 @@
 #include "app/files.h"
 #include "app/lmo_format.h"
 #include "app/log.h"
+#include "app/memory.h"
 #include "app/temp_folder.h"
 #include "app/wide.h"
 #include "content/lib/pfx_write.h"
 #include "game/objects.h"
+#include "render/batch.h"
+#include "render/camera.h"
 #include "render/materials.h"
 #include "render/maths.h"
 #include "render/particles.h"
@@ -655,4 +658,59 @@ TEST_F(ParticlesTest, GameContentHasEveryEffectWithQuadMaterials) {
         EXPECT_LT(most, PFX_MAX_PARTICLES / 4) << cid;
         EXPECT_LT(t, 4.0f) << cid << " runs too long";
     }
+}
+
+TEST_F(ParticlesTest, DrawQueuesCameraFacingQuadsWithTheirAtlasTile) {
+    MEM_F_Init();
+    MEM_F_Reset();
+    MTL_Reset();
+    const int32_t quads = MTL_Create("MTL_PFX_TEST", MTL_TYPE_PNCT, ORDER_FX);
+    const int32_t screen = MTL_Create("MTL_PFX_SCREENTEST", MTL_TYPE_PRCT, ORDER_FX);
+    PfxwEffect fx = SimpleEffect();
+    fx.emitters[0].rate = PFXW_Const({1.5f, 1.5f});
+    fx.emitters[0].size = PFXW_Const({0.5f, 0.5f});
+    fx.particles[0].uStep = fx.particles[0].vStep = 0.5f;  // a 2 x 2 atlas
+    fx.particles[0].firstFrame = fx.particles[0].lastFrame = 3;
+    fx.particles[0].sizeFactor = PFXW_Const({2});
+    fx.particles[0].colourA = fx.particles[0].colourB = PFXW_Const({1, 0, 0, 1});
+    fx.particles.push_back(fx.particles[0]);
+    fx.particles[1].texture = "TEX_PFX_SCREENTEST";  // a screen-space material: skipped
+    fx.emitters.push_back(fx.emitters[0]);
+    fx.emitters[1].types = {1};
+    fx.spawners.push_back(fx.spawners[0]);
+    fx.spawners[1].emitter = 1;
+    const PfxEffectId id = Register("PFX_DRAW", fx);
+    ASSERT_EQ(PFX_GetEffect(id)->particles[0].material, quads);
+    ASSERT_EQ(PFX_GetEffect(id)->particles[1].material, screen);
+    StartAt(id, Vect(1, 2, 3));
+    PFX_Update(0.25f);
+    ASSERT_EQ(pfxPools.particleCount, 2);
+    for (int32_t i = 0; i < 2; ++i) pfxPools.particles[i]->angle = 0;
+
+    camera.forward = Vect(0, 1, 0);
+    camera.up = Vect(0, 0, -1);
+    PFX_Draw();
+    auto* m = static_cast<MRM_QuadPNCT*>(MTL_Get(quads));
+    ASSERT_NE(m->head, nullptr);
+    ASSERT_EQ(m->head->count, 6);  // one quad as two triangles
+    EXPECT_EQ(static_cast<MRM_QuadPRCT*>(MTL_Get(screen))->head, nullptr);
+
+    // Half-size 0.5 x 0.5 x 2 = 0.5; up is -z and the side (forward x up) is -x.
+    const PNCT_Vect* v = m->head->vertices;
+    const float z = 3 - 0.5f;  // the particle flew up 0.5
+    struct Corner {
+        int index;
+        float x, z, u, v;
+    } corners[] = {{0, 1.5f, z + 0.5f, 0.5f, 0.5f}, {1, 0.5f, z + 0.5f, 1, 0.5f}, {2, 1.5f, z - 0.5f, 0.5f, 1},
+                   {5, 0.5f, z - 0.5f, 1, 1}};
+    for (const Corner& c : corners) {
+        EXPECT_FLOAT_EQ(v[c.index].x, c.x) << c.index;
+        EXPECT_FLOAT_EQ(v[c.index].y, 2) << c.index;
+        EXPECT_FLOAT_EQ(v[c.index].z, c.z) << c.index;
+        EXPECT_FLOAT_EQ(v[c.index].u, c.u) << c.index;
+        EXPECT_FLOAT_EQ(v[c.index].v, c.v) << c.index;
+        EXPECT_EQ(v[c.index].colour, 0xFFFF0000u);
+        EXPECT_FLOAT_EQ(v[c.index].ny, -1);
+    }
+    MEM_F_Reset();
 }
