@@ -270,11 +270,14 @@ void BuildStage(int stage) {
     const int rows = endRow + 30;        // the map runs on past the end
     const bool boss = IsBossStage(stage);
 
-    levelState.textureNumbers[0] = 1;
-    levelState.textureNumbers[1] = 2;
-    levelState.textureNumbers[2] = 1;
+    // The floor, outside and scenery looks alternate from one theme to the next
+    // (inside floors 1..4, outside 1..2, joints 1, scenery 1..2).
+    const int theme = (stage - 1) / 5;
+    levelState.textureNumbers[0] = 1 + (theme % 2) * 2;
+    levelState.textureNumbers[1] = 2 + (theme % 2) * 2;
+    levelState.textureNumbers[2] = 1 + (theme / 2) % 2;
     levelState.textureNumbers[3] = 1;
-    levelState.textureNumbers[4] = 1;
+    levelState.textureNumbers[4] = 1 + (theme / 3) % 2;
     levelState.scrollRow = 0;
     levelState.fogMin = th.fogMin;
     levelState.fogMax = th.fogMax;
