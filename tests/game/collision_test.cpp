@@ -17,7 +17,7 @@ namespace {
 // A triangle in the z = 0 plane, counter-clockwise seen from +z, normal +z.
 const Vect kA(0, 0, 0), kB(1, 0, 0), kC(0, 1, 0), kUp(0, 0, 1);
 
-class TriangleTest : public ::testing::Test {
+class CollisionTriangleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         collisionState = CollisionState();
@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(TriangleTest, FaceContactsAndMisses) {
+TEST_F(CollisionTriangleTest, FaceContactsAndMisses) {
     struct Case { Vect p; bool hit; float z; } cases[] = {
         {{0.2f, 0.2f, 0.1f}, true, 0.3f},    // inside, 0.1 above: moved up to r
         {{0.2f, 0.2f, 0.0f}, true, 0.3f},    // centre on the plane: depth r
@@ -48,7 +48,7 @@ TEST_F(TriangleTest, FaceContactsAndMisses) {
     }
 }
 
-TEST_F(TriangleTest, EdgeContactPushesRadiallyAwayFromTheEdge) {
+TEST_F(CollisionTriangleTest, EdgeContactPushesRadiallyAwayFromTheEdge) {
     // Beside edge A-B (y < 0), within r of the edge line, low enough that the
     // contact is sideways: the push keeps x and drops the vertical part.
     Vect p(0.5f, -0.2f, 0.05f);
@@ -60,7 +60,7 @@ TEST_F(TriangleTest, EdgeContactPushesRadiallyAwayFromTheEdge) {
     EXPECT_NEAR(collisionState.worldPushNormal.y, -0.2f / dist, 1e-5f);
 }
 
-TEST_F(TriangleTest, PastTheEndOfAnEdgeTheVertexPushes) {
+TEST_F(CollisionTriangleTest, PastTheEndOfAnEdgeTheVertexPushes) {
     Vect p(-0.2f, -0.1f, 0.05f);
     ASSERT_TRUE(Hit(&p, 0.3f));
     float len = std::sqrt(0.04f + 0.01f + 0.0025f);
@@ -73,7 +73,7 @@ TEST_F(TriangleTest, PastTheEndOfAnEdgeTheVertexPushes) {
     EXPECT_FALSE(Hit(&far, 0.3f));
 }
 
-TEST_F(TriangleTest, WallContactsNeitherLiftNorPress) {
+TEST_F(CollisionTriangleTest, WallContactsNeitherLiftNorPress) {
     // A wall leaning back: normal (1, 0, -0.6) normalised, through the origin.
     Vect n(1, 0, -0.6f);
     n.Normalise();
@@ -87,7 +87,7 @@ TEST_F(TriangleTest, WallContactsNeitherLiftNorPress) {
     EXPECT_FLOAT_EQ(p.z, before.z);
 }
 
-TEST_F(TriangleTest, MaskedContactKindsDoNotPush) {
+TEST_F(CollisionTriangleTest, MaskedContactKindsDoNotPush) {
     collisionState.responseMask = COL_RESPONSE_AGAINST_Z | COL_RESPONSE_ALONG_Z;
     Vect p(0.2f, 0.2f, 0.1f);
     EXPECT_TRUE(Hit(&p, 0.3f));
@@ -107,7 +107,7 @@ TEST(Direction2D, UnitDirectionInThePlane) {
 }
 
 // Objects: a unit block in the block-mesh frame placed as a block instance.
-class ObjectTest : public ::testing::Test {
+class CollisionObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         collisionState = CollisionState();
@@ -125,7 +125,7 @@ protected:
     GameObject obj;
 };
 
-TEST_F(ObjectTest, SphereRestingOnTheTopFaceMovesStraightUp) {
+TEST_F(CollisionObjectTest, SphereRestingOnTheTopFaceMovesStraightUp) {
     Vect c(5.5f, 10.5f, -1.2f);  // the top is at z = -1; 0.1 deep
     ASSERT_TRUE(COL_SphereVsObject(&c, 0.3f, &obj));
     EXPECT_NEAR(c.x, 5.5f, 1e-5f);
@@ -135,7 +135,7 @@ TEST_F(ObjectTest, SphereRestingOnTheTopFaceMovesStraightUp) {
     EXPECT_EQ(collisionState.current, &obj);
 }
 
-TEST_F(ObjectTest, SphereAgainstAWallSlidesWithoutLifting) {
+TEST_F(CollisionObjectTest, SphereAgainstAWallSlidesWithoutLifting) {
     Vect c(4.8f, 10.5f, -0.5f);  // 0.2 from the x = 5 wall
     ASSERT_TRUE(COL_SphereVsObject(&c, 0.3f, &obj));
     EXPECT_NEAR(c.x, 4.7f, 1e-5f);
@@ -148,7 +148,7 @@ TEST_F(ObjectTest, SphereAgainstAWallSlidesWithoutLifting) {
     EXPECT_NEAR(clear.x, 4.6f, 1e-5f);
 }
 
-TEST_F(ObjectTest, TurnedObjectGivesWorldNormals) {
+TEST_F(CollisionObjectTest, TurnedObjectGivesWorldNormals) {
     // A quarter turn about up: the block's local +x face now faces world +y.
     obj.forward = Vect(0, 1, 0);
     obj.up = Vect(0, 0, -1);
@@ -170,7 +170,7 @@ TEST_F(ObjectTest, TurnedObjectGivesWorldNormals) {
     EXPECT_NEAR(collisionState.worldPushNormal.y, dir.y, 1e-4f);
 }
 
-TEST_F(ObjectTest, ScaledObjectKeepsTheContactDistanceInTheWorld) {
+TEST_F(CollisionObjectTest, ScaledObjectKeepsTheContactDistanceInTheWorld) {
     obj.scale = Vect(2, 2, 2);  // top now at z = -2
     Vect c(5.5f, 10.5f, -2.2f);
     ASSERT_TRUE(COL_SphereVsObject(&c, 0.3f, &obj));
@@ -184,7 +184,7 @@ TEST_F(ObjectTest, ScaledObjectKeepsTheContactDistanceInTheWorld) {
     EXPECT_FLOAT_EQ(d.z, -0.5f);
 }
 
-TEST_F(ObjectTest, ObjectWithoutACollisionMeshNeverStopsASphere) {
+TEST_F(CollisionObjectTest, ObjectWithoutACollisionMeshNeverStopsASphere) {
     box.mesh.collision = nullptr;
     Vect c(5.5f, 10.5f, -0.5f);
     EXPECT_FALSE(COL_SphereVsObject(&c, 0.3f, &obj));
@@ -193,7 +193,7 @@ TEST_F(ObjectTest, ObjectWithoutACollisionMeshNeverStopsASphere) {
     EXPECT_FLOAT_EQ(c.x, 5.5f);
 }
 
-TEST_F(ObjectTest, TheSchedulersCurrentObjectIsLeftAlone) {
+TEST_F(CollisionObjectTest, TheSchedulersCurrentObjectIsLeftAlone) {
     GameObject caller{};
     objectLists.current = &caller;
     Vect c(5.5f, 10.5f, -1.2f);
