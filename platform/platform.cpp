@@ -193,6 +193,18 @@ void PostMsg(const Msg& m) { g_queue.push_back(m); }
 void ClearMessages() { g_queue.clear(); }
 void SetWaitHook(std::function<bool(Msg&)> hook) { g_waitHook = std::move(hook); }
 
+void PostQuitAfter(uint32_t ms) {
+    SDL_AddTimer(
+        ms,
+        [](uint32_t, void*) -> uint32_t {
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+            return 0;
+        },
+        nullptr);
+}
+
 bool HasKeyboardFocus() {
     if (g_focusOverride >= 0) return g_focusOverride != 0;
     if (!g_initialised || !g_window) return false;

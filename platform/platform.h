@@ -38,6 +38,10 @@ void ClearMessages();
 // WaitMsg give up.
 void SetWaitHook(std::function<bool(Msg&)> hook);
 
+// Tests of the whole program: raises the quit event (as SIGINT would) after the
+// given real milliseconds, from SDL's timer thread.
+void PostQuitAfter(uint32_t ms);
+
 // Whether the main window has the keyboard focus.
 bool HasKeyboardFocus();
 // Tests can force the answer (-1 restores the real one).
