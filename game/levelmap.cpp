@@ -49,7 +49,11 @@ static const char* const kSlotMaterials[MAP_MATERIAL_SLOTS] = {
     nullptr, "MTL_JOINTS01", "MTL_INSIDE01", "MTL_INSIDE02", "MTL_OUTSIDE01", "MTL_CONVH", "MTL_CONVV",
 };
 
-static float Clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// Holds v to lo..hi; NaN goes to lo, so a broken position still reads the grid.
+static float Clampf(float v, float lo, float hi) {
+    if (!(v >= lo)) return lo;
+    return v > hi ? hi : v;
+}
 
 Colour MAP_ColourFromFloats(float r, float g, float b) {
     Colour c;
@@ -108,9 +112,6 @@ float MAP_GetHeight(float x, float y) {
 }
 
 MapSquare* MAP_GetSquare(float x, float y) {
-    // NaN fails both comparisons of the clamp; send it to the corner.
-    if (!(x == x)) x = 0;
-    if (!(y == y)) y = 0;
     x = Clampf(x, 0.0f, 28.99f);
     y = Clampf(y, 0.0f, 498.99f);
     return &mapGrid[(int32_t)y][(int32_t)x];

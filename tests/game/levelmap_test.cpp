@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "render/materials.h"
@@ -55,6 +56,9 @@ TEST_F(LevelMapTest, SquareLookupStaysInsideTheGrid) {
     EXPECT_EQ(MAP_GetSquare(29.9f, 499.9f), &mapGrid[498][28]);
     EXPECT_EQ(MAP_GetSquare(1e9f, -1e9f), &mapGrid[0][28]);
     EXPECT_EQ(MAP_GetSquare(5.7f, 12.2f), &mapGrid[12][5]);
+    const float nan = std::nanf("");
+    EXPECT_EQ(MAP_GetSquare(nan, nan), &mapGrid[0][0]);
+    EXPECT_FLOAT_EQ(MAP_GetHeight(nan, nan), mapGrid[3][0].height);
 }
 
 TEST_F(LevelMapTest, SquareIsSplitAlongTheSteeperDiagonal) {
