@@ -101,7 +101,9 @@ void INP_OnMouseButton(uint32_t message, const int64_t* lParam) {
         g.buttons[b].latched = 1;
         const int64_t l = lParam ? *lParam : 0;
         float x, y;
-        ToFraction((int32_t)(uint16_t)(l & 0xFFFF), (int32_t)(uint16_t)((l >> 16) & 0xFFFF), &x, &y);
+        // Signed words: while the mouse is captured a press left of or above the
+        // window gives a negative position, not one near 65535.
+        ToFraction((int32_t)(int16_t)(l & 0xFFFF), (int32_t)(int16_t)((l >> 16) & 0xFFFF), &x, &y);
         if (WithinLimit(x, y)) {
             g.clickX = x;
             g.clickY = y;

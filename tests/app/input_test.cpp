@@ -101,6 +101,13 @@ TEST_F(InputTest, AClickBetweenFramesLastsOneFrame) {
     EXPECT_EQ(inputState.leftClicked, 0);
     EXPECT_EQ(inputState.rightDown, 0);
 
+    // A captured press left of and above the window lies outside, not far right.
+    Click(WM_LBUTTONDOWN, WM_LBUTTONUP, -40, -30);
+    Frame();
+    EXPECT_LT(inputState.mouseX, 0.0f);
+    EXPECT_LT(inputState.mouseY, 0.0f);
+    Frame();
+
     // Held down across frames: clicked only in the first.
     const int64_t l = MAKELPARAM_XY(10, 10);
     INP_OnMouseButton(WM_MBUTTONDOWN, &l);
