@@ -1,0 +1,5 @@
+#include "game/hud.h"
+
+HudState hudState;
+
+void HUD_Draw() {}
