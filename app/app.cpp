@@ -137,7 +137,7 @@ void APP_LoadGame() {
 
     PLR_LoadAll("Players");
     if (!PLR_HasAny() || !PLR_FindByName(nullptr)) {
-        showPlayerPages = true;
+        modeState.showPlayerPages = 1;
         PLR_SetWelcome();
     }
 
