@@ -1,0 +1,3 @@
+#include "game/blockhits.h"
+
+void GAME_HitBlock(GameObject* instance) { (void)instance; }
