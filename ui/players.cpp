@@ -1,7 +1,336 @@
 #include "ui/players.h"
 
-void PLR_LoadAll(const char*) {}
-bool PLR_HasAny() { return false; }
-bool PLR_FindByName(const char16_t*) { return false; }
-void PLR_SetWelcome() {}
-bool PLR_Write(const char16_t*) { return false; }
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/errors.h"
+#include "app/files.h"
+#include "app/log.h"
+#include "app/registry.h"
+#include "app/token.h"
+#include "app/wide.h"
+#include "platform/system.h"
+#include "render/fonts.h"
+
+PlayerState playerState;
+
+namespace {
+
+constexpr int32_t kWriteCapacity = 4096;
+constexpr int32_t kRegistryNameSize = 64;
+
+// Upper-case form of the characters a player name can hold (Latin and
+// Cyrillic letters of the game's fonts), so that names compare as players see them.
+char16_t FoldCase(char16_t c) {
+    if (c >= u'a' && c <= u'z') return (char16_t)(c - 0x20);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return (char16_t)(c - 0x20);
+    if (c == 0xFF) return 0x178;
+    if (c == 0x133 || c == 0x153) return (char16_t)(c - 1);
+    if (c >= 0x430 && c <= 0x44F) return (char16_t)(c - 0x20);
+    if (c >= 0x450 && c <= 0x45F) return (char16_t)(c - 0x50);
+    return c;
+}
+
+bool EndsInPlr(const std::u16string& name) {
+    if (name.size() < 3) return false;
+    const char16_t* e = name.c_str() + name.size() - 3;
+    return FoldCase(e[0]) == u'P' && FoldCase(e[1]) == u'L' && FoldCase(e[2]) == u'R';
+}
+
+// The file a player is saved to: the file it came from when that file is the
+// player's name in another case, else "<name>.Plr".
+void SaveName(const Player* p, char16_t* out, int32_t size) {
+    char16_t own[PLR_FILE_SIZE];
+    WSTR_Copy(own, PLR_FILE_SIZE, p->name);
+    WSTR_Append(own, PLR_FILE_SIZE, u".Plr");
+    if (p->fileName[0] && PLR_SameName(p->fileName, own))
+        WSTR_Copy(out, size, p->fileName);
+    else
+        WSTR_Copy(out, size, own);
+}
+
+void WriteCurrentToRegistry() {
+    if (playerState.current) REG_WriteWideString("CurrentPlayer", playerState.current->name);
+}
+
+float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
+
+// Reads the words of the text now current in the token reader.
+bool ReadWords(Player* p) {
+    p->version = -1;
+    p->energy = 1.0f;
+    char word[TOK_WORD_SIZE];
+    while (TOK_ReadWord(word, sizeof word)) {
+        if (!std::strncmp(word, "PUB", 3)) {
+            TOK_ReadInt();
+        } else if (!std::strncmp(word, "ENE", 3)) {
+            p->energy = FiniteOr(TOK_ReadFloat(), 1.0f);
+        } else if (!std::strncmp(word, "DIF", 3)) {
+            p->difficulty = TOK_ReadInt();
+        } else if (!std::strncmp(word, "VOL", 3)) {
+            p->musicVolume = FiniteOr(TOK_ReadFloat(), p->musicVolume);
+            p->effectsVolume = FiniteOr(TOK_ReadFloat(), p->effectsVolume);
+        } else if (!std::strncmp(word, "NAM", 3)) {
+            TOK_ReadWideString(p->name, PLR_NAME_SIZE);
+        } else if (!std::strncmp(word, "CON", 3)) {
+            p->continuePoint = TOK_ReadInt();
+        } else if (!std::strncmp(word, "SCO", 3)) {
+            const int32_t n = TOK_ReadInt();
+            // The rest of a long list is read and dropped; a count larger
+            // than what the text holds stops at its end.
+            for (int32_t i = 0; i < n && tokenState.cursor && *tokenState.cursor; ++i) {
+                const int32_t v = TOK_ReadInt();
+                if (i < PLR_SCORE_COUNT) p->scores[i] = v;
+            }
+        } else if (!std::strncmp(word, "VER", 3)) {
+            p->version = TOK_ReadInt();
+        } else if (!std::strncmp(word, "MUT", 3)) {
+            p->mute = TOK_ReadBool();
+        } else {
+            break;
+        }
+    }
+    TOK_End();
+    // A file that had "VER" counts even with a version word of -1.
+    return p->version != -1;
+}
+
+void WriteWords(const Player* p) {
+    TOK_WriteWord("VER");
+    TOK_WriteInt(1);
+    TOK_WriteWord("PUB");
+    TOK_WriteInt(1);
+    TOK_WriteWord("NAM");
+    TOK_WriteWideString(p->name);
+    TOK_WriteWord("VOLS");
+    TOK_WriteFloat(p->musicVolume, -1);
+    TOK_WriteFloat(p->effectsVolume, -1);
+    TOK_WriteWord("MUTE");
+    TOK_WriteBool(p->mute);
+    TOK_WriteWord("CONTINUE");
+    TOK_WriteInt(p->continuePoint);
+    TOK_WriteWord("SCORES");
+    TOK_WriteInt(PLR_SCORE_COUNT);
+    for (int32_t score : p->scores) TOK_WriteInt(score);
+    TOK_WriteWord("DIFF");
+    TOK_WriteInt(p->difficulty);
+    TOK_WriteWord("ENERGY");
+    TOK_WriteFloat(p->energy, -1);
+    TOK_WriteWord("END");
+}
+
+}  // namespace
+
+bool PLR_SameName(const char16_t* a, const char16_t* b) {
+    if (!a || !b) return false;
+    for (; *a && *b; ++a, ++b)
+        if (FoldCase(*a) != FoldCase(*b)) return false;
+    return *a == *b;
+}
+
+bool PLR_NameUsable(const char16_t* name) {
+    if (!name || !name[0]) return false;
+    for (const char16_t* c = name; *c; ++c)
+        if (!FNT_FilterChar(*c, false)) return false;
+    return true;
+}
+
+void PLR_CleanName(char16_t* name) {
+    if (!name) return;
+    const char16_t* src = name;
+    char16_t* dst = name;
+    while (*src == u' ') ++src;
+    for (; *src; ++src) {
+        if (*src == u' ' && src[1] == u' ') continue;
+        *dst++ = *src;
+    }
+    *dst = 0;
+}
+
+void PLR_InitDefaults(Player* p) {
+    if (!p) return;
+    p->energy = 1.0f;
+    p->difficulty = 1;
+}
+
+Player* PLR_New() {
+    PlayerState& s = playerState;
+    if (s.count >= PLR_MAX_PLAYERS) return nullptr;
+    Player* p = &s.players[s.count++];
+    *p = Player{};
+    PLR_InitDefaults(p);
+    return p;
+}
+
+bool PLR_Read(const char16_t* path, Player* p) {
+    if (!p) return false;
+    if (!TOK_BeginFile(path, false)) {
+        p->version = -1;
+        return false;
+    }
+    TOK_Unscramble();
+    return ReadWords(p);
+}
+
+bool PLR_ReadText(const char* text, Player* p) {
+    if (!p || !text) return false;
+    // The reader unscrambles in place, so it works on a copy.
+    const size_t n = std::strlen(text);
+    std::string copy(text, n);
+    TOK_BeginMemory(copy.data(), false);
+    TOK_Unscramble();
+    const bool ok = ReadWords(p);
+    return ok;
+}
+
+void PLR_FormatText(const Player* p, char* out, int32_t size) {
+    if (!out || size <= 0) return;
+    out[0] = 0;
+    if (!p) return;
+    TOK_BeginWrite(nullptr, kWriteCapacity);
+    WriteWords(p);
+    std::snprintf(out, (size_t)size, "%s", TOK_Text() ? TOK_Text() : "");
+    TOK_End();
+}
+
+bool PLR_Write(const Player* player) {
+    PlayerState& s = playerState;
+    const Player* p = player ? player : s.current;
+    if (!p) return false;
+    // A record still on the create page is not a player yet: saving it would
+    // store whatever half-typed name it holds, or overwrite a namesake.
+    if (p == s.pending) return false;
+    if (!PLR_NameUsable(p->name)) {
+        LOG_Write("Player name cannot be used as a file name, profile not saved\n");
+        return false;
+    }
+    char16_t file[PLR_FILE_SIZE];
+    SaveName(p, file, PLR_FILE_SIZE);
+    char16_t path[APP_PATH_SIZE];
+    WSTR_Copy(path, APP_PATH_SIZE, FILE_MakePath(s.folder, file));
+
+    TOK_BeginWrite(path, kWriteCapacity);
+    WriteWords(p);
+    TOK_Scramble();
+    const bool ok = TOK_End();
+    if (!ok) {
+        LOG_Write("Unable to save player profile %s\n", WSTR_ToUtf8(file).c_str());
+        return false;
+    }
+    WSTR_Copy(const_cast<Player*>(p)->fileName, PLR_FILE_SIZE, file);
+    return true;
+}
+
+Player* PLR_FindByName(const char16_t* name) {
+    PlayerState& s = playerState;
+    if (!name) return s.current;
+    for (int32_t i = 0; i < s.count; ++i)
+        if (PLR_SameName(s.players[i].name, name)) return &s.players[i];
+    return nullptr;
+}
+
+int32_t PLR_IndexOf(const Player* p) {
+    const PlayerState& s = playerState;
+    if (!p || p < s.players || p >= s.players + PLR_MAX_PLAYERS) return -1;
+    return (int32_t)(p - s.players);
+}
+
+bool PLR_HasAny() { return playerState.count > 0; }
+
+bool PLR_NameTaken(const Player* p) {
+    const PlayerState& s = playerState;
+    if (!p) return false;
+    for (int32_t i = 0; i < s.count; ++i)
+        if (&s.players[i] != p && PLR_SameName(s.players[i].name, p->name)) return true;
+    return false;
+}
+
+void PLR_Activate() {
+    if (!playerState.current) return;
+    WriteCurrentToRegistry();
+}
+
+void PLR_DefaultName(char16_t* buffer) {
+    if (!buffer) return;
+    buffer[0] = 0;
+    const std::string user = plat::UserName();
+    // The name must fit 29 characters and the end mark; a longer one is not used.
+    char16_t wide[64];
+    WSTR_FromUtf8(wide, 64, user.c_str());
+    if (WSTR_Len(wide) > 29) return;
+    for (const char16_t* c = wide; *c; ++c)
+        if (!FNT_FilterChar(*c, false)) return;
+    int32_t n = 0;
+    while (wide[n] && wide[n] != u' ') ++n;
+    wide[n] = 0;
+    WSTR_Copy(buffer, PLR_NAME_SIZE, wide);
+}
+
+void PLR_Remove(Player* p, bool deleteFile) {
+    PlayerState& s = playerState;
+    const int32_t index = PLR_IndexOf(p);
+    if (index < 0 || index >= s.count) return;
+    if (deleteFile && PLR_NameUsable(p->name)) {
+        char16_t file[PLR_FILE_SIZE];
+        SaveName(p, file, PLR_FILE_SIZE);
+        FILE_Delete(s.folder, file);
+    }
+    if (s.pending == p) s.pending = nullptr;
+    s.current = nullptr;
+    for (int32_t i = index; i + 1 < s.count; ++i) s.players[i] = s.players[i + 1];
+    --s.count;
+    s.players[s.count] = Player{};
+}
+
+void PLR_SetWelcome() { playerState.welcome = true; }
+
+void PLR_LoadAll(const char* folderName) {
+    PlayerState& s = playerState;
+    STR_FormatWide(s.folder, APP_PATH_SIZE, u"%s/%S", appPaths.dataDir, folderName ? folderName : "Players");
+    FILE_CreateDir(s.folder, nullptr);
+
+    const std::string systemFolder = FILE_SystemPath(s.folder, nullptr);
+    for (const plat::DirEntry& entry : plat::ListFolder(systemFolder)) {
+        if (s.count >= PLR_MAX_PLAYERS) break;
+        if (entry.isDir) continue;
+        char16_t wide[APP_PATH_SIZE];
+        WSTR_FromUtf8(wide, APP_PATH_SIZE, entry.name.c_str());
+        const int32_t len = WSTR_Len(wide);
+        // File names hold a player name of up to 31 characters and ".Plr".
+        if (len <= 4 || len >= PLR_FILE_SIZE - 4) continue;
+        if (!EndsInPlr(std::u16string(wide))) continue;
+        Player* p = &s.players[s.count];
+        std::memset((void*)p, 0, sizeof *p);
+        char16_t path[APP_PATH_SIZE];
+        STR_FormatWide(path, APP_PATH_SIZE, u"%s/%s", s.folder, wide);
+        if (!PLR_Read(path, p)) continue;
+        if (!PLR_NameUsable(p->name)) {
+            LOG_Write("Player profile %s skipped: its name cannot be a file name\n", entry.name.c_str());
+            continue;
+        }
+        WSTR_Copy(p->fileName, PLR_FILE_SIZE, wide);
+        ++s.count;
+    }
+    for (int32_t i = s.count; i < PLR_MAX_PLAYERS; ++i) s.players[i] = Player{};
+
+    s.current = nullptr;
+    char16_t remembered[kRegistryNameSize] = {};
+    if (REG_ReadWideString("CurrentPlayer", remembered, kRegistryNameSize) && remembered[0])
+        s.current = PLR_FindByName(remembered);
+    if (!s.current && s.count > 0) {
+        s.current = &s.players[0];
+        WriteCurrentToRegistry();
+    }
+    PLR_Activate();
+}
+
+bool PLR_RunPages() { return false; }
+
+void PLR_ResetForTests() {
+    char16_t folder[APP_PATH_SIZE];
+    WSTR_Copy(folder, APP_PATH_SIZE, playerState.folder);
+    playerState = PlayerState{};
+    WSTR_Copy(playerState.folder, APP_PATH_SIZE, folder);
+}
