@@ -5,6 +5,22 @@
 
 struct MapSquare;
 
+// The editor's tools.
+enum EditorMode : int32_t {
+    EDITOR_NONE = 0,
+    EDITOR_AUTO = 1,
+    EDITOR_TYPE = 2,
+    EDITOR_HILLS = 3,
+    EDITOR_FLATTEN = 4,
+    EDITOR_SET_SQUARE = 5,
+    EDITOR_COLOR = 6,
+    EDITOR_OBJECTS = 7,
+    EDITOR_BLOCKS = 8,
+    EDITOR_BADDIES = 9,
+    EDITOR_MARKS = 10,
+    EDITOR_DECALS = 11,
+};
+
 enum EditorView : int32_t { EDITOR_VIEW_PLAY = 0, EDITOR_VIEW_PLAN = 1, EDITOR_VIEW_ZOOM = 2 };
 
 struct EditorState {

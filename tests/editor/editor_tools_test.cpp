@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/input.h"
+#include "app/timer.h"
+#include "editor/brushes.h"
+#include "editor/editor.h"
+#include "editor/mapgen.h"
+#include "editor/rows.h"
+#include "game/blocks.h"
+#include "game/levelmap.h"
+#include "game/marks.h"
+#include "game/scenery.h"
+#include "game/spawners.h"
+#include "render/maths.h"
+
+namespace {
+
+struct EditorTools : ::testing::Test {
+    void SetUp() override {
+        MAP_Clear();
+        editorState = EditorState{};
+        frameTimer.gameDt = 1.0f;
+        inputState = InputState{};
+    }
+    void TearDown() override { frameTimer.gameDt = 0; }
+};
+
+}  // namespace
+
+TEST_F(EditorTools, HeightBrushStaysInsideTheGridAndFlattenKeepsItsCentre) {
+    editorState.mode = EDITOR_HILLS;
+    editorState.radius = 8;
+    editorState.pressure = 1;
+    editorState.brushHeight = -3;
+    EDT_Brush(0, 498);  // a corner: only points inside the grid move
+    EXPECT_NEAR(mapGrid[498][0].height, -3.0f, 1e-4);
+    EXPECT_FLOAT_EQ(mapGrid[499][0].height, MAP_GetHeight(0, 3));  // row 499 untouched: same as a cleared row
+
+    MAP_Clear();
+    editorState.mode = EDITOR_FLATTEN;
+    editorState.cursorX = 10;
+    editorState.cursorY = 20;
+    mapGrid[20][10].height = -2;
+    mapGrid[20][12].height = 1;
+    EDT_Brush(10, 20);
+    EXPECT_FLOAT_EQ(mapGrid[20][10].height, -2.0f);
+    EXPECT_LT(mapGrid[20][12].height, 1.0f);
+
+    // A stopped game moves nothing.
+    frameTimer.gameDt = 0;
+    const float before = mapGrid[20][12].height;
+    EDT_Brush(10, 20);
+    EXPECT_FLOAT_EQ(mapGrid[20][12].height, before);
+}
+
+TEST_F(EditorTools, ColourToolsOnObjectsAndGround) {
+    levelState.objectCount = 1;
+    levelState.objects[0] = LevelObject{};
+    levelState.objects[0].x = 5;
+    levelState.objects[0].y = 5;
+    EDT_AbsorbObjectColors();  // grey ground (0.5)
+    EXPECT_EQ(levelState.objects[0].colour.r, 127);
+    editorState.pressure = 1;
+    editorState.radius = 3;
+    for (int i = 0; i < 20; ++i) EDT_BrushObjectColors(5, 5);
+    EXPECT_EQ(levelState.objects[0].colour.g, 64);  // brush colour 0.5 drives bytes toward 64
+}
+
+TEST_F(EditorTools, InterpolateHeightsNeedsASelectionAndEases) {
+    mapGrid[10][4].height = 0;
+    mapGrid[14][4].height = -4;
+    EDT_InterpolateHeights(false);
+    EXPECT_FLOAT_EQ(mapGrid[12][4].height, MAP_GetHeight(4, 12));  // nothing without a selection
+    editorState.selectionValid = 1;
+    editorState.selX0 = 4, editorState.selX1 = 5, editorState.selY0 = 10, editorState.selY1 = 14;
+    EDT_InterpolateHeights(false);
+    EXPECT_NEAR(mapGrid[12][4].height, -2.0f, 1e-5);  // the eased middle
+    EXPECT_NEAR(mapGrid[11][4].height, -4.0f * MATH_EaseInOut(0.25f), 1e-5);
+    inputState.modifiers = 2;  // Ctrl alone: straight
+    mapGrid[11][5].height = 9;
+    mapGrid[10][5].height = 0;
+    mapGrid[14][5].height = -4;
+    EDT_InterpolateHeights(false);
+    EXPECT_NEAR(mapGrid[11][5].height, -1.0f, 1e-5);
+}
+
+TEST_F(EditorTools, LaneBlocksAndTheGenerator) {
+    GEN_SetLaneBlock(2, 10, true);  // outside the lanes: nothing
+    GEN_SetLaneBlock(27, 10, true);
+    for (int x = 0; x < 30; ++x) EXPECT_EQ(mapGrid[10][x].type, SQ_OUT01);
+    GEN_SetLaneBlock(6, 10, true);  // lane 0: columns 5..8, rows 8..11
+    EXPECT_EQ(mapGrid[8][5].type, SQ_IN01);
+    EXPECT_EQ(mapGrid[11][8].type, SQ_IN01);
+    EXPECT_EQ(mapGrid[12][5].type, SQ_OUT01);
+
+    MATH_SetRandState(1);
+    editorState.genLength = 0.25f;
+    GEN_Map();
+    // The corridor runs 112 rows and never closes; rows after it stay outside.
+    for (int y = 1; y < 111; ++y) {
+        bool open = false;
+        for (int x = 5; x < 25; ++x) open = open || MAP_IsLevelSquare(mapGrid[y][x].type);
+        EXPECT_TRUE(open) << "row " << y;
+    }
+    for (int x = 0; x < 30; ++x) EXPECT_FALSE(MAP_IsLevelSquare(mapGrid[130][x].type));
+    EXPECT_GT(levelState.objectCount, 0);
+
+    // No length: no corridor and no scenery.
+    MAP_Clear();
+    editorState.genLength = 0;
+    GEN_Map();
+    EXPECT_EQ(levelState.objectCount, 0);
+    for (int x = 0; x < 30; ++x) EXPECT_FALSE(MAP_IsLevelSquare(mapGrid[20][x].type));
+}
+
+TEST_F(EditorTools, InsertRowsDuplicatesTheBandOfFour) {
+    for (int x = 0; x < 30; ++x) {
+        mapGrid[4][x].height = -1;
+        mapGrid[7][x].height = -2;
+        mapGrid[495][x].height = -3;
+    }
+    Block* b = BLK_Alloc();
+    b->shape = (int16_t)BLK_FindShape("111A");
+    b->x = 10, b->y = 6;
+    BLK_Link(b);
+    levelState.objectCount = 2;
+    levelState.objects[0] = LevelObject{};
+    levelState.objects[0].y = 6;
+    levelState.objects[1] = LevelObject{};
+    levelState.objects[1].y = 20;
+    MRK_Add(5, MARK_WAIT);
+    MRK_Add(4, MARK_CONTINUE);
+    SPAWN_New(3, 9);
+
+    EDT_InsertRows(6);  // band 4..7
+    EXPECT_FLOAT_EQ(mapGrid[8][3].height, -1.0f);
+    EXPECT_FLOAT_EQ(mapGrid[11][3].height, -2.0f);
+    EXPECT_FLOAT_EQ(mapGrid[499][3].height, -3.0f);
+    EXPECT_EQ(blockPool[0].y, 10);
+    EXPECT_EQ(blockCells[10][10].count, 1);
+    ASSERT_EQ(levelState.objectCount, 3);
+    EXPECT_EQ(levelState.objects[0].y, 6);   // in the band: kept and copied
+    EXPECT_EQ(levelState.objects[1].y, 24);  // after the band: moved
+    EXPECT_EQ(levelState.objects[2].y, 10);
+    EXPECT_EQ(levelState.marks[0].row, 9);
+    EXPECT_EQ(levelState.marks[1].row, 4);
+    EXPECT_EQ(spawnerTable.spawners[0].y, 13);
+}
