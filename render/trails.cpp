@@ -1,4 +1,6 @@
 #include "render/trails.h"
 
+void TRAIL_ClearAll() {}
 void TRAIL_UpdateAll() {}
+void THRUST_Reset() {}
 void THRUST_SetMaterial(int32_t) {}
