@@ -49,3 +49,12 @@ struct EditorState {
     float genLength = 0.25f, genHeight = 0.25f, genEdge = 0.25f;
 };
 extern EditorState editorState;
+
+// The in-level panel and, with the editor flag set, the editor; each frame of
+// the in-level mode.
+void EDT_Page();
+// The save, load and clear dialogs of game modes 5, 6 and 7.
+void EDT_LevelDialog(int32_t mode);
+// The chooser pages of game modes 8 (scenery meshes) and 9 (decal materials).
+void EDT_MeshSelectPage();
+void EDT_DecalSelectPage();
