@@ -2,9 +2,21 @@
 
 #include <strings.h>
 
+#include "audio/music.h"
+#include "editor/editor.h"
+#include "game/baddies.h"
 #include "game/levelmap.h"
+#include "game/objects.h"
+#include "game/rules.h"
+#include "app/timer.h"
+#include "ui/modes.h"
 
 namespace {
+// The scroll mark row (trunc(scrollRow) + 5) of the latest scan that fired
+// nothing; marks passed since then still fire. kNoRow: no scan yet.
+constexpr int32_t kNoRow = -1000000;
+int32_t lastScanRow = kNoRow;
+
 const char* const kKindNames[MARK_KIND_COUNT] = {
     "Wait",        "WaitRev",  "Speed1Now", "Speed2Now", "Speed3Now", "Speed4Now",
     "EndOfLevel",  "Reverse",  "StopReverse", "Continue", "Speed1",   "Speed2",
@@ -19,14 +31,16 @@ const char* MRK_KindName(int32_t kind) {
 
 void MRK_Init() { MRK_Clear(); }
 
-// The scroll target reset that goes with clearing the marks comes with the game rules.
 void MRK_Clear() {
+    gameState.scrollTarget = 1;
+    lastScanRow = kNoRow;
     levelState.markCount = 0;
     levelState.currentMark = nullptr;
     levelState.markTimer = 0;
 }
 
 void MRK_ResetTriggers() {
+    lastScanRow = kNoRow;
     levelState.currentMark = nullptr;
     for (int32_t i = 0; i < levelState.markCount; ++i) levelState.marks[i].triggered = 0;
 }
@@ -58,5 +72,119 @@ void MRK_Remove(int32_t row) {
     }
 }
 
-// The marks' per-frame script runs with the game rules; until then nothing fires.
-void MRK_Update() {}
+namespace {
+
+
+void Fire(LevelMark* m) {
+    levelState.markTimer = 0;
+    m->triggered = 1;
+    levelState.currentMark = m;
+}
+
+// Handles the current mark for this frame; true when it is done.
+bool Handle(LevelMark* m) {
+    GameState& G = gameState;
+    switch (m->kind) {
+    case MARK_WAIT:
+        G.scrollTarget = 0;
+        if (levelState.blocksOnScreen != 0 || baddieState.onScreen != 0) return false;
+        G.scrollTarget = 1;
+        return true;
+    case MARK_WAITREV:
+        G.scrollTarget = 0;
+        if (levelState.blocksOnScreen != 0) return false;
+        LEV_Complete();
+        return true;
+    case MARK_SPEED1NOW: case MARK_SPEED1: G.scrollTarget = 1; return true;
+    case MARK_SPEED2NOW: case MARK_SPEED2: G.scrollTarget = 2; return true;
+    case MARK_SPEED3NOW: case MARK_SPEED3: G.scrollTarget = 3; return true;
+    case MARK_SPEED4NOW: case MARK_SPEED4: G.scrollTarget = 4; return true;
+    case MARK_ENDOFLEVEL:
+        if (G.deathTimer != 0) return false;
+        G.scrollTarget = 0;
+        G.levelEndReached = 1;
+        levelState.markTimer += frameTimer.gameDt;
+        if (levelState.markTimer > 1) LEV_Complete();
+        return false;
+    case MARK_REVERSE: G.scrollTarget = -1.5f; return true;
+    case MARK_STOPREVERSE:
+        if (G.scrollTarget > 0) m->triggered = 0;
+        else G.scrollTarget = 1;
+        return true;
+    case MARK_CONTINUE:
+        G.checkpointRow = m->row;
+        G.checkpointStage = G.stage;
+        return true;
+    case MARK_ZOOM: G.scrollTarget = 20; return true;
+    case MARK_VERYFAST: {
+        static const float kFast[3] = {5, 7.5f, 10};
+        const int32_t d = G.difficulty;
+        if (d >= 0 && d <= 2) G.scrollTarget = kFast[d];
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+// True when the scroll mark row r was reached: it is this frame's row, or a
+// frame that moved more than one row passed it since the latest scan.
+bool ScrollReached(int32_t r, int32_t now) {
+    if (r == now) return true;
+    if (lastScanRow == kNoRow) return false;
+    return (lastScanRow < now) ? (r >= lastScanRow && r < now) : (r <= lastScanRow && r > now);
+}
+
+}  // namespace
+
+void MRK_Update() {
+    if (editorState.active) return;
+    LevelState& L = levelState;
+    if (L.currentMark) {
+        LevelMark* done = L.currentMark;
+        if (!Handle(done)) return;
+        L.currentMark = nullptr;
+        for (int32_t i = 0; i < L.markCount; ++i) {
+            LevelMark* m = &L.marks[i];
+            if (!m->triggered && m->row == done->row + 1) {
+                Fire(m);
+                MRK_Update();
+                return;
+            }
+        }
+        return;
+    }
+    const int32_t now = (int32_t)L.scrollRow + 5;
+    for (int32_t i = 0; i < L.markCount; ++i) {
+        LevelMark* m = &L.marks[i];
+        if (m->triggered) continue;
+        if (m->kind >= MARK_CONTINUE) {
+            if (gameState.craft && (float)m->row < gameState.craft->position.y) {
+                Fire(m);
+                return;
+            }
+            continue;
+        }
+        const bool reverseOnly = m->kind == MARK_WAITREV || m->kind == MARK_STOPREVERSE;
+        if (reverseOnly ? m->row != now : !ScrollReached(m->row, now)) continue;
+        if (reverseOnly && gameState.scrollTarget > 0) {
+            lastScanRow = now;
+            return;
+        }
+        Fire(m);
+        return;
+    }
+    lastScanRow = now;
+}
+
+bool LEV_Complete() {
+    gameState.helpCounter = 0;
+    if (modeState.changePending || modeState.current != GM_LEVEL) return false;
+    if (gameState.stage == 49) {
+        MODE_Set(GM_GAMECOMPLETE);
+        return true;
+    }
+    MODE_Request(GM_STAGECOMPLETE);
+    MUS_Play("MUS_MAP", true);
+    return true;
+}

@@ -41,3 +41,7 @@ int32_t MRK_FindKind(const char* name);
 void MRK_Add(int32_t row, int32_t kind);
 void MRK_Remove(int32_t row);
 void MRK_Update();
+// Ends the level: the stage-complete screen (the game-complete screen after
+// the last stage). False while a mode change is pending or not in a level:
+// callers that must end the level ask again next frame.
+bool LEV_Complete();

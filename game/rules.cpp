@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/input.h"
 #include "app/timer.h"
+#include "audio/music.h"
 #include "audio/sound.h"
 #include "editor/editor.h"
 #include "game/baddies.h"
@@ -13,43 +14,62 @@
 #include "game/levelfile.h"
 #include "game/levelmap.h"
 #include "game/marks.h"
+#include "game/hints.h"
 #include "game/objects.h"
+#include "game/powerups.h"
+#include "game/scores.h"
 #include "game/sfx.h"
 #include "game/craft.h"
 #include "game/ball.h"
 #include "render/camera.h"
+#include "render/flashes.h"
 #include "render/lights.h"
 #include "render/particles.h"
 #include "ui/modes.h"
+#include "ui/players.h"
 
 GameState gameState;
 bool gameRestartFromStart = false;
 
 namespace {
 
-// Calls into the front end, music, effects and hints go through these few
-// functions, so that each stays one line at one place.
-bool TipShown() { return false; }
-void HintTriggers() {}
-void RequestPause() {}
-void PlayerDied() {}
-void PlayMusic(const char* cid) { (void)cid; }
-void ClearLevelExtras() {}
-float PlayerEnergy() { return gameState.energy; }
-int32_t PlayerDifficulty() { return gameState.difficulty; }
-void FlashColour(float out[3]) { out[0] = out[1] = out[2] = 0; }
+bool TipShown() { return modeState.tipPage[0] != 0; }
 
-void DeathEffects() {
-    GameObject* craft = gameState.craft;
-    if (!craft) return;
-    const Vect dir(0, 1, 0), up(0, 0, -1);
-    PFX_Start(PFX_Find("PFX_CRAFTEXPLO01"), &craft->position, &dir, &up);
-    Vect front;
-    OBJ_PointTowardCamera(&front, craft, 3);
-    PFX_Start(PFX_Find("PFX_CRAFTEXPLO02"), &front, &dir, &up);
+void RequestPause() {
+    if (modeState.changePending) return;
+    MODE_Request(GM_PAUSE);
 }
 
-bool InLevelMode() { return modeState.shown == 2; }
+// The death sequence has run out: the stage restarts from the map.
+void PlayerDied() {
+    if (playerState.current) playerState.current->energy = 1;
+    if (modeState.shown == modeState.current && !modeState.changePending) MODE_Request(GM_MAP);
+}
+
+float PlayerEnergy() { return playerState.current ? playerState.current->energy : 1.0f; }
+int32_t PlayerDifficulty() { return playerState.current ? playerState.current->difficulty : gameState.difficulty; }
+
+void PlaySound(const char* cid, float frequency) {
+    SND_Play(SND_GetSampleID(cid), false, frequency, 1, 0);
+}
+
+void DeathEffects() {
+    MUS_Play(nullptr, true);
+    PlaySound("SND_GAMEOVER", -1);
+    PlaySound("SND_EXPLORUMBLE", -1);
+    PlaySound("SND_EXPLORUMBLE", 17000);
+    GameObject* craft = gameState.craft;
+    if (craft) {
+        const Vect dir(0, 1, 0), up(0, 0, -1);
+        PFX_Start(PFX_Find("PFX_CRAFTEXPLO01"), &craft->position, &dir, &up);
+        Vect front;
+        OBJ_PointTowardCamera(&front, craft, 3);
+        PFX_Start(PFX_Find("PFX_CRAFTEXPLO02"), &front, &dir, &up);
+    }
+    FX_Flash(8);
+}
+
+bool InLevelMode() { return modeState.shown == GM_LEVEL; }
 
 // Scrolling of the level: the speed eases toward the target, the multiplier
 // grows while the screen is empty, and the death sequence brings it to a stop.
@@ -65,7 +85,7 @@ void ScrollLevel() {
     } else {
         if (target >= 1) {
             if (target < G.minScroll) target = G.minScroll;
-            if (G.activePowerUp == kPowerUpSpeedBurst && target < 3) target = 3;
+            if (G.activePowerUp == POWERUP_SPEEDBURST && target < 3) target = 3;
         }
         step = 2 * gdt;
     }
@@ -119,7 +139,7 @@ void GAME_Tick() {
     const float gdt = frameTimer.gameDt;
     if (InLevelMode() && !editorState.active && !TipShown() && appWindow.focus) INP_KeepMouseInside();
 
-    HintTriggers();
+    HINT_Triggers();
 
     if (G.dropCooldown > 0) {
         G.dropCooldown -= gdt;
@@ -147,7 +167,7 @@ void GAME_Tick() {
         }
     }
 
-    if ((inputState.pressed[27] || !appWindow.focus) && modeState.current == 2 && frameTimer.speed > 0.1f)
+    if ((inputState.lastKey == 27 || !appWindow.focus) && modeState.current == GM_LEVEL && frameTimer.speed > 0.1f)
         RequestPause();
 
     GAME_UpdateLighting();
@@ -188,7 +208,7 @@ void GAME_EndLevel() {
     OBJ_KillAllOf(CRAFT_Process);
     OBJ_KillAllOf(CRAFT_RingProcess);
     OBJ_KillAllOf(BALL_Process);
-    ClearLevelExtras();
+    SCORE_ClearPopups();
     BAD_ResetLevel();
     PFX_Clear();
     MRK_ResetTriggers();
@@ -237,7 +257,7 @@ void GAME_StartLevel(bool fromScroll, bool keepLevel) {
 
     char music[16];
     std::snprintf(music, sizeof music, "MUS_LEVEL%02d", (int)(G.stage % 4) + 1);
-    PlayMusic(music);
+    MUS_Play(music, true);
 
     // The middle of the first run of level squares in the craft's row; a row
     // without one keeps the craft in the middle of the corridor.
@@ -297,8 +317,7 @@ void GAME_UpdateLighting() {
     MATH_YawBasis(&L, &U, 0.2f * std::cos(frameTimer.gameTime));
     MATH_PitchBasis(&L, &U, 0.2f * std::sin(frameTimer.gameTime));
 
-    float flash[3];
-    FlashColour(flash);
+    const float flash[3] = {flashColour.red, flashColour.green, flashColour.blue};
     LIGHT_Allow(true);
     LIGHT_SetDirectional(&L, flash[0] * 20 + levelState.ambient[0] * 2.5f, flash[1] * 20 + levelState.ambient[1] * 2.5f,
                          flash[2] * 20 + levelState.ambient[2] * 2.5f, 0.4f, 0.4f, 0.4f, 0);

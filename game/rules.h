@@ -19,16 +19,6 @@ enum LoopChannelRow : int32_t {
     LOOP_TANK = 4,       // "SND_TANKRUMBLE"
 };
 
-// Power-up types the rules, the craft and the ball look at (activePowerUp).
-inline constexpr int32_t kPowerUpCutThrough = 6;
-inline constexpr int32_t kPowerUpEnergyFreeze = 7;
-inline constexpr int32_t kPowerUpDoubleFire = 9;
-inline constexpr int32_t kPowerUpRamming = 10;
-inline constexpr int32_t kPowerUpReversed = 11;
-inline constexpr int32_t kPowerUpSpeedBurst = 12;
-inline constexpr int32_t kPowerUpSlowSteer = 13;
-inline constexpr int32_t kPowerUpFastSteer = 14;
-
 struct GameState {
     float maxBalls = 20;        // balls that may exist at once (from the difficulty)
     float shotCost = 0.5f;      // energy of a shot at power 1

@@ -1,24 +1,18 @@
 #include "game/sfx.h"
 
 #include "app/timer.h"
+#include "audio/sound.h"
 #include "render/maths.h"
 #include "ui/modes.h"
 
 float sfxCooldown[SFX_SAMPLE_SLOTS];
-
-namespace {
-void PlaySample(int32_t sampleId, int32_t frequency) {
-    (void)sampleId;
-    (void)frequency;
-}
-}  // namespace
 
 void SFX_Play(int32_t sampleId) {
     if (modeState.brightness != 0) return;
     if (sampleId < 0 || sampleId >= SFX_SAMPLE_SLOTS) return;
     if (sfxCooldown[sampleId] > 0) return;
     sfxCooldown[sampleId] = 0.1f;
-    PlaySample(sampleId, MATH_RandomInt(21000, 2000));
+    SND_Play(sampleId, false, (float)MATH_RandomInt(21000, 2000), 1, 0);
 }
 
 void SFX_TickCooldowns() {
