@@ -5,12 +5,15 @@
 #include <cstring>
 #include <string>
 
+#include "app/config.h"
 #include "app/errors.h"
 #include "app/files.h"
 #include "app/log.h"
 #include "app/registry.h"
 #include "app/token.h"
 #include "app/wide.h"
+#include "audio/mp3.h"
+#include "audio/sound.h"
 #include "platform/system.h"
 #include "render/fonts.h"
 
@@ -248,7 +251,15 @@ bool PLR_NameTaken(const Player* p) {
 }
 
 void PLR_Activate() {
-    if (!playerState.current) return;
+    const Player* p = playerState.current;
+    if (!p) return;
+    // A "MUTE" of "Config.txt" stays in force whatever the player's switch says.
+    SND_SetMute(p->mute || appConfig.mute);
+    // The volumes the settings page left in the profile come back with it.
+    SND_SetEffectsVolume(p->effectsVolume);
+    SND_SetMusicVolume(p->musicVolume);
+    MP3_SetPlayer(playerState.folder, p->name);
+    MP3_LoadSettings();
     WriteCurrentToRegistry();
 }
 
