@@ -1,0 +1,799 @@
+// Page slots, the ".Pag" reader and the page texture pool.
+#include "ui/pages.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <string>
+#include <type_traits>
+
+#include <cmath>
+
+#include "app/app.h"
+#include "app/archive.h"
+#include "app/config.h"
+#include "app/input.h"
+#include "app/timer.h"
+#include "app/errors.h"
+#include "app/log.h"
+#include "render/fonts.h"
+#include "render/quads.h"
+#include "render/renderstate.h"
+#include "render/text.h"
+#include "render/textures.h"
+#include "ui/widgets.h"
+
+PageState pageState;
+Page pageSlots[PAG_SLOTS];
+PageSites pageSites;
+
+namespace {
+
+// The style table is empty and the tooltip table holds only its unused row 0.
+PageText tooltipTable[1];
+constexpr int32_t kTooltipRows = 1;
+
+int32_t ClampSlot(int32_t slot) { return slot < 0 || slot >= PAG_SLOTS ? pageState.current : slot; }
+
+void CopyName(char* out, size_t size, const char* in) {
+    size_t n = 0;
+    for (; in[n] && n + 1 < size; ++n) out[n] = in[n];
+    out[n] = 0;
+}
+
+bool SameIgnoringCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+// ---- The reader: words, quoted fields and scanf-like numbers over a bounded text.
+
+struct Reader {
+    const char* p;
+    const char* end;
+
+    bool Space(char c) const { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    void SkipSpace() {
+        while (p < end && Space(*p)) ++p;
+    }
+    bool AtEnd() {
+        SkipSpace();
+        return p >= end;
+    }
+    // The next word (cut to size - 1 characters); false at the end.
+    bool Word(char* out, size_t size) {
+        SkipSpace();
+        if (p >= end) return false;
+        size_t n = 0;
+        while (p < end && !Space(*p)) {
+            if (n + 1 < size) out[n++] = *p;
+            ++p;
+        }
+        out[n] = 0;
+        return true;
+    }
+    void SkipLine() {
+        while (p < end && *p != '\n' && *p != '\r') ++p;
+    }
+    // A field between two double quotes (it may hold blanks), cut to size - 1.
+    bool Quoted(char* out, size_t size) {
+        SkipSpace();
+        if (p >= end) return false;
+        if (*p != '"') return Word(out, size);
+        ++p;
+        size_t n = 0;
+        while (p < end && *p != '"') {
+            if (n + 1 < size) out[n++] = *p;
+            ++p;
+        }
+        if (p < end) ++p;
+        out[n] = 0;
+        return true;
+    }
+    // The number at the reading point, as scanf reads one.
+    template <typename T>
+    bool Number(T* out) {
+        SkipSpace();
+        if (p >= end) return false;
+        char buffer[64];
+        size_t n = 0;
+        while (p + n < end && !Space(p[n]) && n + 1 < sizeof buffer) buffer[n] = p[n], ++n;
+        buffer[n] = 0;
+        char* stop = nullptr;
+        if constexpr (std::is_same_v<T, float>) {
+            const float v = std::strtof(buffer, &stop);
+            if (stop == buffer) return false;
+            *out = v;
+        } else {
+            const long v = std::strtol(buffer, &stop, 10);
+            if (stop == buffer) return false;
+            *out = (int32_t)(v > 2147483647L ? 2147483647L : v < -2147483647L - 1 ? -2147483647L - 1 : v);
+        }
+        p += stop - buffer;
+        return true;
+    }
+};
+
+enum class ItemKind { None, Text, Picture, Puppet };
+
+struct ParseState {
+    ItemKind kind = ItemKind::None;
+    void* item = nullptr;
+    int32_t effectCounter = 0;
+};
+
+// Reads numbers in order until one is missing, as one scanf call would.
+struct Fields {
+    Reader& r;
+    bool ok = true;
+    Fields& F(float* v) {
+        if (ok) ok = r.Number(v);
+        return *this;
+    }
+    Fields& I(int32_t* v) {
+        if (ok) ok = r.Number(v);
+        return *this;
+    }
+};
+
+void Widen(char16_t* out, const char* in, size_t size) {
+    size_t n = 0;
+    for (; in[n] && n + 1 < size; ++n) out[n] = (char16_t)(unsigned char)in[n];
+    out[n] = 0;
+}
+
+void ReadText(Reader& r, ParseState& st) {
+    Page& page = pageSlots[pageState.current];
+    PageText* t = PAG_NewText();
+    if (!t) t = &page.texts[PAG_MAX_TEXTS - 1];
+    char text[256];
+    if (r.Quoted(text, sizeof text)) Widen(t->text, text, 256);
+    int32_t justify = t->justify;
+    Fields{r}
+        .F(&t->x).F(&t->y).F(&t->halfW).F(&t->halfH).F(&t->rotation).F(&t->r).F(&t->g).F(&t->b)
+        .I(&t->effectOrKind).F(&t->sizeX).F(&t->sizeY).I(&justify).I(&t->actionOrType).I(&t->font);
+    t->justify = justify;
+    t->blend = -1;
+    st.kind = ItemKind::Text;
+    st.item = t;
+}
+
+void ReadPicture(Reader& r, ParseState& st) {
+    Page& page = pageSlots[pageState.current];
+    PagePicture* pic = PAG_NewPicture();
+    if (!pic) pic = &page.pictures[PAG_MAX_PICTURES - 1];
+    char name[256];
+    if (!r.Quoted(name, sizeof name)) name[0] = 0;
+    int32_t effectType = 0;
+    float effectParam = 0;
+    Fields{r}
+        .F(&pic->x).F(&pic->y).F(&pic->halfW).F(&pic->halfH).F(&pic->tu0).F(&pic->tv0).F(&pic->tu1).F(&pic->tv1)
+        .F(&pic->r).F(&pic->g).F(&pic->b).I(&pic->blend).F(&pic->rotation).I(&pic->layer).I(&effectType)
+        .F(&effectParam).I(&pic->actionId);
+    if (effectType != 0) {
+        pic->effects[0].type = effectType;
+        pic->effects[0].p1 = effectParam;
+    }
+    if (SameIgnoringCase(name, "dialog")) {
+        pic->texture = 0;
+        pic->textureName[0] = 0;
+    } else if (SameIgnoringCase(name, "simple")) {
+        pic->texture = -1;
+        pic->textureName[0] = 0;
+    } else {
+        CopyName(pic->textureName, sizeof pic->textureName, name);
+        pic->texture = TEX_Find(pic->textureName);
+    }
+    st.kind = ItemKind::Picture;
+    st.item = pic;
+    st.effectCounter = 0;
+}
+
+void ReadPuppet(Reader& r, ParseState& st) {
+    Page& page = pageSlots[pageState.current];
+    PagePuppet* pup = PAG_NewPuppet();
+    if (!pup) pup = &page.puppets[PAG_MAX_PUPPETS - 1];
+    char name[256];
+    if (r.Quoted(name, sizeof name)) CopyName(pup->skeleton, sizeof pup->skeleton, name);
+    if (r.Quoted(name, sizeof name)) CopyName(pup->animation, sizeof pup->animation, name);
+    Fields{r}
+        .F(&pup->x).F(&pup->y).F(&pup->r).F(&pup->g).F(&pup->b).F(&pup->rotation).F(&pup->scale).I(&pup->layer)
+        .I(&pup->flags).F(&pup->animTime);
+    st.kind = ItemKind::Puppet;
+    st.item = pup;
+}
+
+} // namespace
+
+// ---- Slots and items --------------------------------------------------------------
+
+void PAG_SelectSlot(int32_t slot) {
+    if (slot >= 0 && slot < PAG_SLOTS) pageState.current = slot;
+}
+
+Page* PAG_CurrentPage() { return &pageSlots[pageState.current]; }
+Page* PAG_GetSlot(int32_t slot) { return &pageSlots[ClampSlot(slot)]; }
+
+void PAG_ResetEditState() {}
+
+void PAG_Clear(int32_t slot) {
+    Page& page = pageSlots[ClampSlot(slot)];
+    page.name[0] = 0;
+    page.textCount = page.pictureCount = page.puppetCount = 0;
+    PAG_ResetEditState();
+}
+
+PageText* PAG_NewText() {
+    Page& page = pageSlots[pageState.current];
+    if (page.textCount >= PAG_MAX_TEXTS) return nullptr;
+    page.texts[page.textCount] = PageText{};
+    return &page.texts[page.textCount++];
+}
+
+PagePicture* PAG_NewPicture() {
+    Page& page = pageSlots[pageState.current];
+    if (page.pictureCount >= PAG_MAX_PICTURES) return nullptr;
+    page.pictures[page.pictureCount] = PagePicture{};
+    return &page.pictures[page.pictureCount++];
+}
+
+PagePuppet* PAG_NewPuppet() {
+    Page& page = pageSlots[pageState.current];
+    if (page.puppetCount >= PAG_MAX_PUPPETS) return nullptr;
+    page.puppets[page.puppetCount] = PagePuppet{};
+    return &page.puppets[page.puppetCount++];
+}
+
+PageText* PAG_FindText(const char* name, int32_t slot) {
+    if (!name) return nullptr;
+    Page& page = pageSlots[ClampSlot(slot)];
+    for (int32_t i = 0; i < page.textCount; ++i)
+        if (page.texts[i].name[0] && SameIgnoringCase(page.texts[i].name, name)) return &page.texts[i];
+    return nullptr;
+}
+
+PagePicture* PAG_FindPicture(const char* name, int32_t slot) {
+    if (!name) return nullptr;
+    Page& page = pageSlots[ClampSlot(slot)];
+    for (int32_t i = 0; i < page.pictureCount; ++i)
+        if (page.pictures[i].name[0] && SameIgnoringCase(page.pictures[i].name, name)) return &page.pictures[i];
+    return nullptr;
+}
+
+PageText* PAG_FindStyle(const char*) { return nullptr; }
+
+int32_t PAG_FindTooltipIndex(const char* name) {
+    if (!name) return 0;
+    for (int32_t i = 1; i < kTooltipRows; ++i)
+        if (SameIgnoringCase(tooltipTable[i].name, name)) return i;
+    return 0;
+}
+
+PageText* PAG_FindTooltip(const char* name) {
+    const int32_t index = PAG_FindTooltipIndex(name);
+    return index ? &tooltipTable[index] : nullptr;
+}
+
+void PAG_SetItemTooltip(int32_t index) {
+    if (index > 0 && index < kTooltipRows) UI_SetTooltip(tooltipTable[index].text);
+}
+
+namespace {
+
+// Cuts "x:KEY-rest" to "rest" and returns KEY (everything after the prefix
+// when there is no "-").
+void CutPrefix(char* name, char* key, size_t keySize) {
+    const char* body = name + 2;
+    const char* dash = std::strchr(body, '-');
+    const size_t keyLength = dash ? (size_t)(dash - body) : std::strlen(body);
+    size_t n = 0;
+    for (; n < keyLength && n + 1 < keySize; ++n) key[n] = body[n];
+    key[n] = 0;
+    if (dash)
+        std::memmove(name, dash + 1, std::strlen(dash + 1) + 1);
+    else
+        name[0] = 0;
+}
+
+} // namespace
+
+void PAG_ApplyStyles() {
+    Page& page = pageSlots[pageState.current];
+    for (int32_t i = 0; i < page.textCount; ++i) {
+        PageText& t = page.texts[i];
+        if (!((t.name[0] == 's' || t.name[0] == 'S') && t.name[1] == ':')) continue;
+        char key[32];
+        CutPrefix(t.name, key, sizeof key);
+        const PageText* style = PAG_FindStyle(key);
+        if (!style) continue;
+        t.sizeX = style->sizeX, t.sizeY = style->sizeY;
+        t.r = style->r, t.g = style->g, t.b = style->b;
+        t.font = style->font, t.blend = style->blend, t.effectOrKind = style->effectOrKind;
+        if (t.rotation == 0) t.rotation = style->rotation;
+    }
+}
+
+void PAG_ResolveTooltips() {
+    Page& page = pageSlots[pageState.current];
+    char key[32];
+    for (int32_t i = 0; i < page.textCount; ++i) {
+        PageText& t = page.texts[i];
+        if (t.name[0] != 't' || t.name[1] != ':') continue;
+        CutPrefix(t.name, key, sizeof key);
+        if (const int32_t index = PAG_FindTooltipIndex(key)) t.tooltip = index;
+    }
+    for (int32_t i = 0; i < page.pictureCount; ++i) {
+        PagePicture& p = page.pictures[i];
+        if (p.name[0] != 't' || p.name[1] != ':') continue;
+        CutPrefix(p.name, key, sizeof key);
+        if (const int32_t index = PAG_FindTooltipIndex(key)) p.tooltip = index;
+    }
+}
+
+// ---- Reading ----------------------------------------------------------------------
+
+void PAG_ParseText(const char* text, int32_t size) {
+    if (!text || size <= 0) return;
+    Reader r{text, text + size};
+    ParseState st;
+    char word[256];
+    while (r.Word(word, sizeof word)) {
+        if (std::strlen(word) < 3) {
+            r.SkipLine();
+            continue;
+        }
+        const char* w = word;
+        auto is = [w](const char* name) { return std::strncmp(w, name, 3) == 0; };
+        if (is("END")) break;
+        if (is("TXT")) {
+            ReadText(r, st);
+        } else if (is("PIC")) {
+            ReadPicture(r, st);
+        } else if (is("ANI")) {
+            ReadPuppet(r, st);
+        } else if (is("ONA")) {
+            char name[256];
+            if (st.kind == ItemKind::None) {
+                r.SkipLine();
+                continue;
+            }
+            if (!r.Word(name, sizeof name)) break;
+            if (st.kind == ItemKind::Text)
+                CopyName(static_cast<PageText*>(st.item)->name, 32, name);
+            else if (st.kind == ItemKind::Picture)
+                CopyName(static_cast<PagePicture*>(st.item)->name, 16, name);
+            else if (st.kind == ItemKind::Puppet)
+                CopyName(static_cast<PagePuppet*>(st.item)->name, 16, name);
+        } else if (is("ALP")) {
+            float alpha = 1;
+            if (st.kind == ItemKind::None || !r.Number(&alpha)) {
+                r.SkipLine();
+                continue;
+            }
+            if (st.kind == ItemKind::Text) static_cast<PageText*>(st.item)->alpha = alpha;
+            if (st.kind == ItemKind::Picture) static_cast<PagePicture*>(st.item)->alpha = alpha;
+            if (st.kind == ItemKind::Puppet) static_cast<PagePuppet*>(st.item)->alpha = alpha;
+        } else if (is("BLE") || is("VAL")) {
+            int32_t v = 0;
+            const bool blend = is("BLE");
+            if (st.kind != ItemKind::Text || !r.Number(&v)) {
+                r.SkipLine();
+                continue;
+            }
+            PageText* t = static_cast<PageText*>(st.item);
+            if (blend)
+                t->blend = v;
+            else
+                t->value = v;
+        } else if (is("FUL")) {
+            if (st.kind == ItemKind::Picture)
+                static_cast<PagePicture*>(st.item)->fullscreen = true;
+            else
+                r.SkipLine();
+        } else if (is("BGP")) {
+            char name[256];
+            r.Word(name, sizeof name);
+        } else if (is("PFX")) {
+            if (st.kind != ItemKind::Picture) {
+                r.SkipLine();
+                continue;
+            }
+            PictureEffect& e = static_cast<PagePicture*>(st.item)->effects[st.effectCounter];
+            Fields{r}.I(&e.type).F(&e.p1).F(&e.p2).F(&e.p3).F(&e.p4).F(&e.p5);
+            if (st.effectCounter < PAG_MAX_EFFECTS - 1) ++st.effectCounter;
+        } else {
+            r.SkipLine();
+        }
+    }
+}
+
+int32_t PAG_AcquireTexture(const char* cid) {
+    if (!cid || !cid[0]) return 0;
+    if (const TexHandle found = TEX_Find(cid)) return found;
+    for (int32_t row = PAG_POOL_FIRST; row < PAG_POOL_FIRST + PAG_POOL_ROWS; ++row) {
+        bool used = false;
+        for (int32_t s = 0; s < PAG_SLOTS && !used; ++s) {
+            const Page& page = pageSlots[s];
+            for (int32_t i = 0; i < page.pictureCount && !used; ++i) used = page.pictures[i].texture == row;
+        }
+        if (used) continue;
+        return LMO_LoadTempTexture(row, cid) ? row : 0;
+    }
+    return 0;
+}
+
+void PAG_Unload(int32_t slot, bool release) {
+    slot = ClampSlot(slot);
+    Page& page = pageSlots[slot];
+    if (release) {
+        for (int32_t i = 0; i < page.pictureCount; ++i) {
+            const int32_t row = page.pictures[i].texture;
+            if (row < PAG_POOL_FIRST || row >= PAG_POOL_FIRST + PAG_POOL_ROWS) continue;
+            bool shared = false;
+            for (int32_t s = 0; s < PAG_SLOTS && !shared; ++s) {
+                if (s == slot) continue;
+                for (int32_t k = 0; k < pageSlots[s].pictureCount && !shared; ++k)
+                    shared = pageSlots[s].pictures[k].texture == row;
+            }
+            if (!shared && textureSlot[row].name[0]) TEX_Release(row);
+        }
+    }
+    page.name[0] = 0;
+    page.textCount = page.pictureCount = page.puppetCount = 0;
+}
+
+bool PAG_Load(const char* cid, int32_t slot, bool applyStyles, bool skipPostLoad, bool quiet) {
+    PAG_SelectSlot(slot);
+    Page& page = pageSlots[pageState.current];
+    if (!cid || !cid[0]) {
+        page.textCount = page.pictureCount = page.puppetCount = 0;
+        return false;
+    }
+    if (SameIgnoringCase(page.name, cid)) return false;
+    LOG_Write("Loading Page : %s", cid);
+    PAG_Clear(-1);
+    CopyName(page.name, sizeof page.name, cid);
+
+    FILE* f = LMO_OpenCID(cid, "r");
+    if (!f) {
+        if (quiet) return true;
+        APP_FatalError("LMO : Can't read %s", cid);
+        return false;
+    }
+    // The stream ends at the entry's end, so the page never runs into the
+    // next entry's bytes.
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
+    std::fclose(f);
+    PAG_ParseText(text.data(), (int32_t)text.size());
+    if (skipPostLoad) return true;
+
+    for (int32_t i = 0; i < page.pictureCount; ++i) {
+        PagePicture& pic = page.pictures[i];
+        if (pic.texture == 0 && pic.textureName[0]) pic.texture = PAG_AcquireTexture(pic.textureName);
+    }
+    // No sprite skeleton exists in the game: every puppet stays a placeholder.
+    for (int32_t i = 0; i < page.puppetCount; ++i) page.puppets[i].hasSkeleton = false;
+    if (applyStyles && !SameIgnoringCase(cid, "PAG_STYLE")) PAG_ApplyStyles();
+    PAG_ResolveTooltips();
+    return true;
+}
+
+// ---- Drawing and actions -------------------------------------------------------------
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+float ScreenW() { return (float)appConfig.width; }
+float ScreenH() { return (float)appConfig.height; }
+
+void RotatePixel(float* x, float* y, float angle, float cx, float cy) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float dx = *x - cx, dy = *y - cy;
+    *x = cx + dx * c - dy * s;
+    *y = cy + dx * s + dy * c;
+}
+
+// The page transform of the screen quad: turn, zoom, move, turn about the screen centre.
+void TransformQuad() {
+    const PageState& ps = pageState;
+    QUAD_RotateAbout(ps.angle1, 0.5f, 0.5f);
+    QUAD_Scale(ps.zoom, 0.5f, 0.5f);
+    QUAD_Move(ps.offsetX, ps.offsetY);
+    QUAD_RotateAbout(ps.angle2, 0.5f, 0.5f);
+}
+
+void TurnPoint(float* x, float* y, float angle) {
+    if (angle == 0) return;
+    float px = *x - 0.5f, py = (*y - 0.5f) / (4.0f / 3.0f);
+    RotatePixel(&px, &py, angle, 0, 0);
+    *x = px + 0.5f;
+    *y = py * (4.0f / 3.0f) + 0.5f;
+}
+
+float Wrap(float v, float range) {
+    v = std::fmod(v, range);
+    return v < 0 ? v + range : v;
+}
+
+bool Bound(int32_t slot) { return slot >= 0 && slot < PAG_BIND_SLOTS; }
+
+} // namespace
+
+void PAG_SetFade(float fade) { pageState.fade = fade; }
+
+void PAG_SetTransform(float offsetX, float offsetY, float zoom, float angle1, float angle2, bool puppetsIgnoreZoom) {
+    PageState& ps = pageState;
+    ps.offsetX = offsetX, ps.offsetY = offsetY, ps.zoom = zoom;
+    ps.angle1 = angle1, ps.angle2 = angle2;
+    ps.puppetsIgnoreZoom = puppetsIgnoreZoom;
+}
+
+void PAG_SetDepthAll(float z) {
+    UI_SetDepth(z);
+    TXT_SetDepth(z);
+    QUAD_SetZ(z);
+}
+
+void PAG_BindToggle(int32_t slot, int* variable) {
+    if (!Bound(slot)) return;
+    pageState.toggles[slot] = variable;
+    pageState.sliders[slot] = nullptr;
+}
+
+void PAG_BindSlider(int32_t slot, float* variable) {
+    if (!Bound(slot)) return;
+    pageState.sliders[slot] = variable;
+    pageState.toggles[slot] = nullptr;
+}
+
+void PAG_DoAction(int32_t action) {
+    if (action == PAG_ACTION_MAKER_SITE || action == PAG_ACTION_DISTRIBUTOR_SITE) {
+        APP_OpenURL("%s?ref=game", action == PAG_ACTION_MAKER_SITE ? pageSites.maker : pageSites.distributor);
+        appWindow.quit = 1;
+        return;
+    }
+    pageState.result = action;
+}
+
+int32_t PAG_Show(const char* name, bool resetUi) {
+    char cid[32] = "PAG";
+    if (name && std::strlen(name) > 3) CopyName(cid + 3, sizeof cid - 3, name + 3);
+    if (PAG_Load(cid, 0, true, false, false) && resetUi) UI_Reset();
+    return PAG_Draw(0);
+}
+
+int32_t PAG_Draw(int32_t slot) {
+    PageState& ps = pageState;
+    PAG_SelectSlot(slot);
+    ps.result = 0;
+    PAG_DrawPictures(PAGE_BELOW);
+    PAG_DrawPuppets(PAGE_BELOW);
+    PAG_DrawTexts();
+    FNT_Select(FONT_GAME);
+    PAG_DrawPictures(PAGE_ABOVE);
+    PAG_DrawPuppets(PAGE_ABOVE);
+    const int32_t result = ps.result;
+    ps.fade = 1;
+    ps.offsetX = ps.offsetY = ps.angle1 = ps.angle2 = 0;
+    ps.zoom = 1;
+    return result;
+}
+
+void PAG_DrawPictures(int32_t layer) {
+    Page& page = pageSlots[pageState.current];
+    for (int32_t i = 0; i < page.pictureCount; ++i) {
+        PagePicture& p = page.pictures[i];
+        if (p.layer != layer || p.hidden) continue;
+        if (p.texture == -1 || p.texture == 0) {
+            UI_Frame(p.texture == -1 ? 1 : 0, p.x - p.halfW, p.y - p.halfH, p.x + p.halfW, p.y + p.halfH,
+                     p.alpha * pageState.fade);
+        } else {
+            PAG_DrawPicture(&p);
+        }
+    }
+}
+
+void PAG_ApplyPictureEffect(PagePicture* picture, PictureEffect* e, bool advance) {
+    const float dt = advance ? frameTimer.gameDt : 0;
+    switch (e->type) {
+    case PFX_TYPE_ROTATION:
+        e->phase1 = Wrap(e->phase1 + e->p1 * dt, 2 * kPi);
+        QUAD_RotateAbout(e->phase1, picture->x, picture->y);
+        break;
+    case PFX_TYPE_UV_SCROLL:
+        e->phase1 = Wrap(e->phase1 + e->p1 * dt, 1);
+        e->phase2 = Wrap(e->phase2 + e->p2 * dt, 1);
+        for (PRCT_Vect& c : screenQuad) c.u += e->phase1, c.v += e->phase2;
+        break;
+    case PFX_TYPE_WOBBLE: {
+        const float speeds[4] = {1, 1.5f, 0.75f, 1.25f};
+        float* phases[4] = {&e->phase1, &e->phase2, &e->phase3, &e->phase4};
+        for (int k = 0; k < 4; ++k) {
+            *phases[k] += speeds[k] * e->p1 * dt;
+            if (*phases[k] > 2 * kPi) *phases[k] -= 2 * kPi;
+        }
+        const float aw = e->p2 * ScreenW(), ah = e->p2 * ScreenH();
+        const float out[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        for (int k = 0; k < 4; ++k) {
+            screenQuad[k].x += out[k][0] * aw + std::cos(*phases[k]) * aw;
+            screenQuad[k].y += out[k][1] * ah + std::sin(*phases[k]) * ah;
+        }
+        break;
+    }
+    case PFX_TYPE_BREEZE: {
+        const float lean = std::cos(5 * picture->x - picture->y);
+        const float angle = e->p1 * lean * lean;
+        const float px = (screenQuad[2].x + screenQuad[3].x) / 2, py = (screenQuad[2].y + screenQuad[3].y) / 2;
+        RotatePixel(&screenQuad[0].x, &screenQuad[0].y, angle, px, py);
+        RotatePixel(&screenQuad[1].x, &screenQuad[1].y, angle, px, py);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PAG_DrawPicture(PagePicture* p) {
+    const PageState& ps = pageState;
+    const float f = ps.fade;
+    RS_SetBlend((BlendMode)p->blend);
+    RS_SetTexture(p->texture, 0);
+    if (f == 1)
+        QUAD_SetColour(p->r, p->g, p->b, p->alpha);
+    else if (p->blend == BLEND_ALPHA)
+        QUAD_SetColour(p->r, p->g, p->b, p->alpha * f);
+    else
+        QUAD_SetColour(p->r * f, p->g * f, p->b * f, p->alpha);
+    QUAD_SetZ(widgetState.depth);
+
+    if (p->fullscreen && ps.zoom == 1 && ps.angle1 == 0 && ps.angle2 == 0) {
+        QUAD_SetRect(ps.offsetX, ps.offsetY, 1 + ps.offsetX, 1 + ps.offsetY);
+        QUAD_DrawTexture(0, false, false, p->tu1 < p->tu0, p->tv1 < p->tv0);
+        return;
+    }
+    if (p->actionId == PAG_ACTION_NEVER_DRAWN) return;
+    const float x0 = p->x - p->halfW, y0 = p->y - p->halfH, x1 = p->x + p->halfW, y1 = p->y + p->halfH;
+    QUAD_SetRect(x0, y0, x1, y1);
+    QUAD_RotateAbout(p->rotation, p->x, p->y);
+    QUAD_SetUV(p->tu0, p->tv0, p->tu1, p->tv1);
+    for (PictureEffect& e : p->effects)
+        if (e.type != 0) PAG_ApplyPictureEffect(p, &e, true);
+    TransformQuad();
+
+    if (p->actionId != 0) {
+        const float mx = inputState.mouseX, my = inputState.mouseY;
+        if (mx > x0 && mx < x1 && my > y0 && my < y1 && !widgetState.mouseTakenLastFrame) {
+            if (p->tu1 == 0.5f) {
+                for (PRCT_Vect& c : screenQuad) c.u += 0.5f;
+            } else if (p->tv1 != 0.5f) {
+                QUAD_Scale(1.025f, -1, -1);
+            } else {
+                for (PRCT_Vect& c : screenQuad) c.v += 0.5f;
+            }
+            if (inputState.leftClicked) PAG_DoAction(p->actionId);
+        }
+    }
+    QUAD_Draw();
+}
+
+void PAG_DrawPuppets(int32_t layer) {
+    Page& page = pageSlots[pageState.current];
+    for (int32_t i = 0; i < page.puppetCount; ++i) {
+        PagePuppet& pup = page.puppets[i];
+        if (pup.layer == layer && !pup.hidden) PAG_DrawPuppet(&pup);
+    }
+}
+
+void PAG_DrawPuppet(PagePuppet* pup) {
+    // Without a sprite skeleton a puppet is a placeholder box in its colour.
+    const float s = pup->scale;
+    RS_SetTexture(TEX_Find("TEX_FX_WHITE"), 0);
+    RS_SetBlend(BLEND_ALPHA);
+    QUAD_SetRect(pup->x - 0.05f * s, pup->y - 0.06666667f * s, pup->x + 0.05f * s, pup->y + 0.06666667f * s);
+    QUAD_SetUV(0, 0, 1, 1);
+    QUAD_SetZ(widgetState.depth);
+    QUAD_SetColour(pup->r, pup->g, pup->b, pup->alpha);
+    QUAD_RotateAbout(pup->rotation, pup->x, pup->y);
+    TransformQuad();
+    QUAD_Draw();
+}
+
+void PAG_DrawTexts() {
+    Page& page = pageSlots[pageState.current];
+    for (int32_t i = 0; i < page.textCount; ++i) PAG_DrawText(&page.texts[i], false);
+}
+
+void PAG_DrawText(PageText* t, bool force) {
+    if (t->hidden && !force) return;
+    const PageState& ps = pageState;
+    const float f = ps.fade;
+    float x = t->x, y = t->y, halfW = t->halfW, halfH = t->halfH, sizeX = t->sizeX, sizeY = t->sizeY;
+    TurnPoint(&x, &y, ps.angle1);
+    halfW *= ps.zoom, halfH *= ps.zoom, sizeX *= ps.zoom, sizeY *= ps.zoom;
+    x = 0.5f + (x - 0.5f) * ps.zoom;
+    y = 0.5f + (y - 0.5f) * ps.zoom;
+    x += ps.offsetX, y += ps.offsetY;
+    TurnPoint(&x, &y, ps.angle2);
+    const float rotation = t->rotation + ps.angle1 + ps.angle2;
+
+    const bool widget = t->value != 0 || t->actionOrType != 0;
+    if (!widget) {
+        FNT_Select(t->font);
+        TXT_SetBox(x - halfW, y - halfH, x + halfW, y + halfH);
+        TXT_SetTransform(rotation, x, y);
+        TXT_SetEffect(t->effectOrKind, -1);
+        if (t->charLimit != -1) TXT_SetCharLimit(t->charLimit);
+        if (t->blend == -1) {
+            TXT_SetColour(t->r, t->g, t->b);
+        } else {
+            TXT_SetBlend(t->blend);
+            TXT_SetColour(t->r * f, t->g * f, t->b * f);
+        }
+        TXT_Draw(t->text, t->alpha * f, sizeX, sizeY, (char)t->justify);
+        FNT_Select(FONT_GAME);
+        return;
+    }
+
+    UI_SetRotation(rotation);
+    UI_SetScale(sizeX);
+    UI_SetAlpha(f);
+    UI_SetGreyed(t->greyed, t->greyedReacts);
+    const bool slot = Bound(t->value);
+    char narrow[256];
+    TXT_Narrow(t->text, narrow);
+
+    if (t->actionOrType == PAG_ITEM_CHECKBOX) {
+        int scratch = 0;
+        int* target = slot ? ps.toggles[t->value] : nullptr;
+        if (target) PAG_SetItemTooltip(t->tooltip);
+        UI_CheckBox(target ? target : &scratch, x, y, sizeX);
+    } else if (t->actionOrType == PAG_ITEM_EDIT) {
+        FNT_Select(t->font);
+        TXT_SetBlend(t->blend);
+        TXT_SetColour(t->r * f, t->g * f, t->b * f);
+        int32_t capacity = t->value != 0 ? t->value : 16;
+        if (capacity > 256) capacity = 256;
+        UI_TextEdit(t->text, capacity, x, y, halfW, sizeX, sizeY, (char)t->justify, t->effectOrKind == EDIT_PASSWORD,
+                    false, t->effectOrKind != EDIT_GREEDY, 0);
+        if (t->caseChange != 0) TXT_ChangeCase(t->text, t->caseChange);
+    } else if (t->actionOrType == PAG_ITEM_SLIDER && t->value != 0) {
+        float scratch = 0.5f;
+        float* target = slot ? ps.sliders[t->value] : nullptr;
+        SliderArgs args;
+        args.value = target ? target : &scratch;
+        args.text = narrow, args.x = x, args.y = y, args.width = halfW, args.style = 1;
+        UI_Slider(args);
+    } else if (t->value != 0) {
+        int scratch = 0;
+        int* target = slot ? ps.toggles[t->value] : nullptr;
+        PAG_SetItemTooltip(t->tooltip);
+        ButtonArgs args;
+        args.result = target ? target : &scratch;
+        args.value = t->actionOrType, args.text = narrow, args.x = x, args.y = y, args.sizeHint = 2 * halfW;
+        UI_Button(args);
+    } else {
+        PAG_SetItemTooltip(t->tooltip);
+        const int32_t kind = t->effectOrKind;
+        if (kind >= WIDGET_LEFT_ARROW && kind <= WIDGET_DOWN_ARROW) {
+            UI_ImageButton(nullptr, t->actionOrType, TEX_Find("TEX_ARROWOFF"), TEX_Find("TEX_ARROWON"), x, y, sizeX, -1,
+                           0, kind == WIDGET_LEFT_ARROW || kind == WIDGET_UP_ARROW,
+                           kind == WIDGET_UP_ARROW || kind == WIDGET_DOWN_ARROW);
+        } else if (kind == WIDGET_BOXED) {
+            char capitals[256];
+            CopyName(capitals, sizeof capitals, narrow);
+            TXT_ChangeCase8(capitals, TEXT_CASE_UPPER);
+            UI_BoxButton(t->actionOrType, capitals, x, y);
+        } else {
+            ButtonArgs args;
+            args.value = t->actionOrType, args.text = narrow, args.x = x, args.y = y, args.sizeHint = 2 * halfW;
+            UI_Button(args);
+        }
+        if (widgetState.lastChosen == t->actionOrType) {
+            PAG_DoAction(t->actionOrType);
+            widgetState.lastChosen = 0;
+        }
+    }
+    UI_SetGreyed(false, false);
+}
