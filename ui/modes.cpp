@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "app/app.h"
@@ -9,7 +10,13 @@
 #include "app/input.h"
 #include "app/log.h"
 #include "app/timer.h"
+#include "app/winmsg.h"
+#include "game/hud.h"
 #include "game/leveldraw.h"
+#include "game/levelfile.h"
+#include "game/powerups.h"
+#include "game/scores.h"
+#include "game/stages.h"
 #include "game/levelmap.h"
 #include "game/rules.h"
 #include "render/materials.h"
@@ -17,6 +24,7 @@
 #include "ui/backdrop.h"
 #include "ui/intro.h"
 #include "ui/players.h"
+#include "ui/widgets.h"
 #include "ui/worldmap.h"
 
 ModeState modeState;
@@ -74,7 +82,9 @@ void PlayFadeSound() {
     // Waiting on the sound module: SND_Play("SND_UI_FADE", ...) once, category 1.
 }
 
-void FadeStep() {
+}  // namespace
+
+void MODE_FadeStep() {
     ModeState& m = modeState;
     const float dt = frameTimer.dt;
     if (m.current == GM_INTRO && !m.changePending) {
@@ -120,8 +130,6 @@ void FadeStep() {
         }
     }
 }
-
-}  // namespace
 
 void MODE_Set(GameMode mode) {
     ModeState& m = modeState;
@@ -169,30 +177,241 @@ void MODE_InLevelFrame() {
     FE_DrawTipPage();
 }
 
-void MODE_StartGame() {}
-void MODE_StartStage() {}
-void MODE_TallyStep() {}
-void MODE_BankStage() {}
+namespace {
+
+// The current player's continue point, stage scores and difficulty.
+int32_t PlayerContinuePoint() { return 0; }  // waiting on the player profiles
+int32_t PlayerScoreSum() { return 0; }       // waiting on the player profiles: sum of scores[0..49]
+
+void PlayInterfaceSample(const char* sample, float frequency) {
+    (void)sample;
+    (void)frequency;  // waiting on the sound module: SND_Play(SND_GetSampleID(sample), false, frequency, 1, 0)
+}
+
+// The tip page of the first eight stages, by stage index.
+const char* const kTipPages[8] = {"PAG_TIP_FIRING",  "PAG_TIP_ABSORBING", "PAG_TIP_BADDIES",
+                                  "PAG_TIP_CORNERS", "PAG_TIP_MULTIHIT",  "PAG_TIP_POWERUP",
+                                  "PAG_TIP_INDESTRUCTABLE", "PAG_TIP_RECYCLE"};
+
+// One frame of the title screen (shown mode 1).
+void TitleFrame() {
+    ModeState& m = modeState;
+    if (inputState.leftClicked) m.timeInMode = 0;
+    int32_t result = 0;
+    // Waiting on the settings page: if SET_IsOpen(): FE_ResetTitleRecords(); SET_Update()
+    // (timeInMode := 0 when it closes) and no title page.
+    if (m.showPlayerPages) {
+        // Waiting on the player pages: if (PLR_RunPages()) m.showPlayerPages = 0.
+    } else {
+        result = FE_TitlePage();
+    }
+    switch (result) {
+        case 2:
+            // Waiting on the game rules: gameState.difficulty := the player's difficulty.
+            MODE_StartGame();
+            m.mapFlash = 1;
+            PlayInterfaceSample("SND_UI_MAP", 0);
+            break;
+        case 4:
+            break;  // waiting on the settings page: SET_Open(true)
+        case 5:
+            MODE_Set(GM_INSTRUCTIONS);
+            m.instructionPage = 0;
+            FE_ResetTitleRecords();
+            break;
+        case 6:
+            appWindow.quit = 1;
+            break;
+        case 7:
+            break;  // waiting on the device and pages: SetToWindowed(), then the maker's site
+        case 8:
+        case 11:
+            m.showPlayerPages = 1;
+            break;
+        case 10:
+            // Waiting on the music: MUS_Play(nullptr, true).
+            m.introThenMap = 0;
+            MODE_Set(GM_INTRO);
+            break;
+        case 12:
+            MODE_Set(GM_WEBSCORES);
+            break;
+        default:
+            break;
+    }
+}
+
+void PauseFrame() {
+    // Waiting on the settings page: if SET_IsOpen() run it (timeInMode := 0 when it closes).
+    const int32_t result = 0;  // waiting on the pages: PAG_Show("PAG_PAUSE", true)
+    if (inputState.pressed[VK_ESCAPE]) MODE_Request(GM_LEVEL);
+    switch (result) {
+        case 1:
+            MODE_Request(GM_LEVEL);
+            break;
+        case 2:
+            break;  // waiting on the settings page: SET_Open(false)
+        case 3:
+            MODE_Set(GM_TITLE);
+            break;
+        case 4:
+            MODE_Set(GM_MAP);
+            modeState.mapFlash = 1;
+            PlayInterfaceSample("SND_UI_MAP", 0);
+            break;
+        default:
+            break;
+    }
+}
+
+void InstructionsFrame() {
+    if (FE_InstructionPages() == 1) {
+        // Waiting on the device and pages: SetToWindowed(), then the maker's web site.
+    }
+}
+
+void WebScoresFrame() {
+    // Waiting on the high scores: HS_ClearPending(); when PlayerScoreSum() > 0,
+    // HS_AddPending("Main", sum, "%d" of continue point + 1); if HS_RunPages(1) MODE_Set(1).
+}
+
+// The page of the shown mode.
+void ShownPage() {
+    ModeState& m = modeState;
+    switch (m.shown) {
+        case GM_TITLE:
+            TitleFrame();
+            break;
+        case GM_LEVEL:
+            m.introThenMap = 0;
+            MODE_InLevelFrame();
+            break;
+        case GM_SAVELEVEL:
+        case GM_LOADLEVEL:
+        case GM_CLEARLEVEL:
+        case GM_MESHSELECT:
+        case GM_DECALSELECT:
+            SCORE_DrawPopups();
+            break;
+        case GM_PAUSE:
+            PauseFrame();
+            break;
+        case GM_MAP: {
+            const int32_t r = FE_MapScreen();
+            if (r == 1)
+                MODE_StartStage();
+            else if (r == 2)
+                MODE_Set(GM_TITLE);
+            break;
+        }
+        case GM_STAGECOMPLETE:
+            if (m.current == GM_STAGECOMPLETE)
+                MODE_TallyStep();
+            else
+                FE_ComputeStageBonus();
+            if (FE_StageCompletePage() == 1) MODE_BankStage();
+            break;
+        case GM_GAMECOMPLETE:
+            FE_GameCompletePage();
+            if (inputState.leftDown) MODE_Set(GM_STAGECOMPLETE);
+            break;
+        case GM_INSTRUCTIONS:
+            InstructionsFrame();
+            break;
+        case GM_WEBSCORES:
+            WebScoresFrame();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void MODE_StartGame() {
+    gameState.stage = 0;
+    // Waiting on the editor: its flag := 0.
+    PWR_InitChances();
+    const int32_t cont = PlayerContinuePoint();
+    gameState.stage = cont > STAGE_COUNT - 1 ? STAGE_COUNT - 1 : cont;
+    if (PlayerScoreSum() != 0) {
+        MODE_Set(GM_MAP);
+    } else {
+        // Waiting on the music: MUS_Play(nullptr, true).
+        modeState.introThenMap = 1;
+        MODE_Set(GM_INTRO);
+    }
+}
+
+void MODE_StartStage() {
+    ModeState& m = modeState;
+    // Waiting on the game rules: if checkpointStage != stage, checkpointStage := -1, checkpointRow := 5;
+    // score := 0.
+    const int32_t stage =
+        gameState.stage < 0 ? 0 : (gameState.stage > STAGE_COUNT - 1 ? STAGE_COUNT - 1 : gameState.stage);
+    LEV_Load(stageInfo[stage].levelCid);
+    m.tipTime = 0;
+    m.tipPage[0] = 0;
+    const int32_t difficulty = 0;  // waiting on the game rules: gameState.difficulty
+    if (difficulty <= 1 && stage > PlayerContinuePoint() - 5 && stage <= 7)
+        snprintf(m.tipPage, sizeof m.tipPage, "%s", kTipPages[stage]);
+    // Waiting on the game rules: GAME_StartLevel(false, gameState.checkpointRow > 6).
+    MODE_Request(GM_LEVEL);
+}
+
+void MODE_TallyStep() {
+    ModeState& m = modeState;
+    const float dt = frameTimer.dt;
+    m.tallyTime += dt;
+    while (m.tallyTime > 0.02f) {
+        m.tallyTime -= 0.02f;
+        int k = 0;
+        while (k < 3 && m.bonusLeft[k] == 0) ++k;
+        if (k == 3) continue;
+        if (m.bonusDelay[k] > 0) {
+            m.bonusDelay[k] -= dt;
+            continue;
+        }
+        if (m.bonusLeft[k] % 3 == 0) PlayInterfaceSample("SND_UI_MAPCLICK", 30000);
+        m.bonusLeft[k] -= 1;
+        // Waiting on the game rules: gameState.score += 100.
+    }
+}
+
+void MODE_BankStage() {
+    ModeState& m = modeState;
+    // Waiting on the game rules and players: score += 100 x the bonus left; the player's energy :=
+    // gameState.energy; a higher score becomes the stage's score.
+    for (int32_t& left : m.bonusLeft) left = 0;
+    gameState.stage += 1;
+    // Waiting on the game rules and players: score := 0; continuePoint := max(continuePoint, stage).
+    if (gameState.stage >= STAGE_COUNT) {
+        MODE_Set(GM_TITLE);
+    } else {
+        MODE_Set(GM_MAP);
+        m.mapFlash = 1;
+        PlayInterfaceSample("SND_UI_MAP", 0);
+    }
+}
 
 void MODE_Frame() {
     ModeState& m = modeState;
     // Waiting on the game rules: GAME_Tick().
     // Waiting on the widget kit: UI_BeginFrame().
     m.shown = m.current;
-    if (m.current != GM_GAMECOMPLETE) FadeStep();
-    // Waiting on the widget kit and pages: UI_SetAlpha(m.brightness), PAG_SetFade(m.brightness).
+    if (m.current != GM_GAMECOMPLETE) MODE_FadeStep();
+    // Waiting on the widget kit: UI_SetAlpha(m.brightness).
+    // Waiting on the pages: PAG_SetFade(m.brightness).
     if (m.shown == GM_LEVEL) LEV_Draw();
     if (m.shown == GM_INTRO) FE_LaunchScene();
     MTL_DrawAll();
     if (m.shown == GM_INTRO) FE_IntroStory();
     FE_DrawFadeTiles();
-    if (m.shown == GM_LEVEL) {
-        m.introThenMap = 0;
-        MODE_InLevelFrame();
-    }
+    ShownPage();
+    // Waiting on the editor: the dialogs and chooser pages of modes 5 to 9.
     // Waiting on the effects: FX_DrawFlashes(), FADE_DrawOverlays().
     APP_CheckLogHotkey();
-    // Waiting on the HUD: HUD_Draw().
+    HUD_Draw();
 }
 
 void FE_ChooseCursor() {

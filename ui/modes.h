@@ -64,6 +64,8 @@ void MODE_InLevelFrame();
 void MODE_StartGame();
 // Starts the selected stage from the map (loads it, then asks for mode 2).
 void MODE_StartStage();
+// The backdrop fade of one frame (completes requested changes); skipped in mode 13.
+void MODE_FadeStep();
 // Brightness of pages and the game speed from the backdrop position.
 void FE_UpdateFadeLevel();
 // The cursor callback: hidden while steering, else the game's cursors.
