@@ -16,7 +16,11 @@ struct Mp3State {
     AudioBuffer* buffer = nullptr;
     int64_t length = 0;             // the track's length in frames
     int64_t written = 0;            // frames written into the ring
-    uint8_t decoderDone = 0;
+    int64_t played = 0;             // frames played from the ring
+    int64_t dataEnd = -1;           // frames of the track in the ring once decoded to its end
+    uint32_t lastCursor = 0;
+    int32_t ringFrames = 0;
+    int32_t blockAlign = 4;
     char16_t tracks[MP3_MAX_TRACKS][256] = {};
     int32_t trackCount = 0;
     char16_t settingsPath[600] = {};  // of the current player; empty = none

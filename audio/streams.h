@@ -38,6 +38,7 @@ public:
     OggDecoder* decoder = nullptr;
     AudioBuffer* buffer = nullptr;  // null = free channel
     int32_t blockAlign = 4;
+    uint8_t failed = 0;  // the stream gave no sound where it should have: released at the next update
 
     bool Open(const char* name, bool loop);
     void Start(bool loop);
