@@ -151,23 +151,72 @@ Canvas Glow(int size, Rgba c, float power) {
     return cv;
 }
 
+// Glare sprites: a 2 x 2 atlas (soft glow, star, wide halo, hot core), one
+// kind per quadrant, each fading to nothing before its quadrant's edge.
+Canvas GlareAtlas() {
+    Canvas cv(128, 128);
+    cv.Shade([](float u, float v) {
+        const int q = (u >= 0.5f ? 1 : 0) + (v >= 0.5f ? 2 : 0);
+        const float lu = std::fmod(u, 0.5f) * 2, lv = std::fmod(v, 0.5f) * 2;
+        const float d = Clamp01(std::hypot(lu - 0.5f, lv - 0.5f) * 2.1f);
+        const float in = 1 - d;
+        float k = 0;
+        switch (q) {
+        case 0: k = std::pow(in, 2.2f); break;
+        case 1:
+            k = std::pow(in, 3.0f) + in * (std::exp(-std::fabs(lu - 0.5f) * 40) + std::exp(-std::fabs(lv - 0.5f) * 40));
+            break;
+        case 2: k = 0.8f * std::pow(in, 1.5f); break;
+        default: k = std::pow(in, 4.0f) + 0.4f * std::exp(-std::pow((d - 0.55f) / 0.08f, 2.0f)); break;
+        }
+        return Rgba{1, 0.97f, 0.9f, Clamp01(k)};
+    });
+    return cv;
+}
+
+// Lens-flare pieces laid out in 1/128 units: two small dots, a ring, a
+// hexagonal iris, a soft disc and a big glow.
+Canvas LensAtlas() {
+    struct Piece {
+        float x, y, w, h;
+        int shape;
+    };
+    static const Piece pieces[] = {{70, 2, 16, 16, 0}, {86, 2, 16, 16, 0}, {0, 0, 70, 70, 1},
+                                   {2, 70, 54, 58, 2}, {76, 18, 50, 50, 3}, {64, 64, 64, 64, 4}};
+    Canvas cv(128, 128);
+    cv.Shade([](float u, float v) {
+        float k = 0;
+        for (const Piece& p : pieces) {
+            const float lu = (u * 128 - p.x) / p.w, lv = (v * 128 - p.y) / p.h;
+            if (lu < 0 || lu > 1 || lv < 0 || lv > 1) continue;
+            const float dx = std::fabs(lu - 0.5f) * 2, dy = std::fabs(lv - 0.5f) * 2;
+            const float d = std::hypot(dx, dy);
+            float e = 0;
+            switch (p.shape) {
+            case 0: e = std::pow(Clamp01(1 - d), 2.0f); break;
+            case 1: e = std::exp(-std::pow((d - 0.8f) / 0.07f, 2.0f)) + 0.15f * Clamp01(1 - d); break;
+            case 2: {
+                const float hex = std::max(dx * 0.866f + dy * 0.5f, dy);
+                e = 0.7f * (1 - Smooth(0.75f, 0.9f, hex));
+                break;
+            }
+            case 3: e = 0.55f * (1 - Smooth(0.6f, 0.95f, d)); break;
+            default: e = std::pow(Clamp01(1 - d), 2.0f); break;
+            }
+            k = std::max(k, e);
+        }
+        return Rgba{1, 1, 1, Clamp01(k)};
+    });
+    return cv;
+}
+
 // ---------------------------------------------------------------------------
 // Effects.
 
 void Effects(ContentSink& sink) {
     sink.Add("TEX_FX_WHITE", Canvas(8, 8, {1, 1, 1, 1}).Png(false));
-    sink.Add("TEX_FX_GLARE", Glow(64, {1.0f, 0.95f, 0.85f, 1}, 2.2f).Png(true));
-
-    // Lens flare: a thin bright ring with a faint inner wash.
-    Canvas lens(64, 64);
-    lens.Shade([](float u, float v) {
-        const float d = std::hypot(u - 0.5f, v - 0.5f) * 2;
-        const float ring = std::exp(-std::pow((d - 0.8f) / 0.06f, 2.0f));
-        const float wash = 0.25f * Clamp01(1 - d) * Clamp01(1 - d);
-        const float k = Clamp01(ring + wash);
-        return Rgba{0.75f + 0.25f * ring, 0.85f, 1.0f, k};
-    });
-    sink.Add("TEX_FX_LENS", lens.Png(true));
+    sink.Add("TEX_FX_GLARE", GlareAtlas().Png(true));
+    sink.Add("TEX_FX_LENS", LensAtlas().Png(true));
 
     // Engine flame: hot white-yellow core at the top fading through orange.
     Canvas thrust(32, 64);
