@@ -26,6 +26,9 @@ void DrawPicture(const char* cid, BlendMode blend, float z, float x0, float y0, 
 }  // namespace
 
 void LOAD_PreloadTextures() {
+    // Without a device there is no screen to show them on (tools and tests
+    // that load an archive); the bulk load still reaches them.
+    if (!deviceState.device) return;
     LMO_LoadTexture("TEX_LOADINGBACK");
     LMO_LoadTexture("TEX_LOADINGBAR");
     LMO_LoadTexture("TEX_LOGO01");
