@@ -14,6 +14,10 @@
 #include "render/text.h"
 #include "render/textures.h"
 #include "ui/modes.h"
+#include "ui/pages.h"
+#include "ui/players.h"
+#include "ui/skin.h"
+#include "ui/widgets.h"
 
 float fadeTileDelay[20] = {};
 
@@ -91,16 +95,28 @@ void FE_DrawFadeTiles() {
 }
 
 int32_t FE_TitlePage() {
-    // Waiting on the skin and pages: SKIN_DrawWavyEdge(0.16, 0.75, 4.5, 0.4, 0);
-    // PAG_Load("PAG_TITLE", 0, true, ...); "player" := the player's name;
-    // PAG_BindToggle(1, &player->difficulty); result = PAG_Draw(0);
-    // SKIN_DrawWavyEdge(0.16, 0.675, 1.5, 0.5, 0); SKIN_DrawWavyEdge(0.16, 0.7125, 3, 0.45, 1).
-    return 0;
+    SKIN_DrawWavyEdge(0.16f, 0.75f, 4.5f, 0.4f, false);
+    PAG_SelectSlot(0);
+    PAG_Load("PAG_TITLE", 0, true, false, false);
+    Player* p = playerState.current;
+    if (PageText* item = PAG_FindText("player", 0)) {
+        if (p)
+            TXT_CopyWide(p->name, item->text);
+        else
+            item->text[0] = 0;
+    }
+    // The page's difficulty buttons edit the profile directly.
+    if (p) PAG_BindToggle(1, &p->difficulty);
+    const int32_t result = PAG_Draw(0);
+    SKIN_DrawWavyEdge(0.16f, 0.675f, 1.5f, 0.5f, false);
+    SKIN_DrawWavyEdge(0.16f, 0.7125f, 3.0f, 0.45f, true);
+    return result;
 }
 
 int32_t FE_InstructionPages() {
     ModeState& m = modeState;
-    // Waiting on the widget kit: the two panels UI_Frame(0, ...) at alpha 1.
+    UI_Frame(0, 0.37f, 0.83f, 0.63f, 0.96f, 1);
+    UI_Frame(0, -0.1f, 0.21f, 1.1f, 0.78f, 1);
     RS_SetBlend(BLEND_ALPHA);
     QUAD_SetRect(0.31f, 0.005f, 0.69f, 0.215f);
     QUAD_SetColour(0.5f, 0.6f, 0.7f, 1);
@@ -114,17 +130,35 @@ int32_t FE_InstructionPages() {
     frameTimer.gameTime = frameTimer.totalTime;
     char name[32];
     snprintf(name, sizeof name, "PAG_INS%02d", (int)(m.instructionPage + 1));
-    const int32_t result = 0;  // waiting on the pages: PAG_Show(name, true)
+    const int32_t result = PAG_Show(name, true);
     frameTimer.gameDt = keepDt;
     frameTimer.gameTime = keepTime;
 
-    // Waiting on the widget kit: UI_SetScale(0.4); the buttons "T_ING13" (back one page)
-    // and "T_ING14" (forward one page); UI_SetScale(0.45), "T_ING15" back to the title.
+    int32_t action = result == 1 ? 1 : 0;
+    UI_SetScale(0.4f);
+    ButtonArgs back;
+    back.text = "T_ING13";
+    back.x = 0.42f;
+    back.y = 0.866f;
+    back.sizeHint = 0.15f;
+    if (UI_Button(back)) m.instructionPage = (m.instructionPage + 5) % 6;
     char counter[16];
     snprintf(counter, sizeof counter, "%d/%d", (int)(m.instructionPage + 1), 6);
     TXT_SetBox(0, 0.866f, 1, 1);
     TXT_Draw8(counter, 1, 0.5f, 0.7f, 'C');
-    return result == 1 ? 1 : 0;
+    ButtonArgs forward = back;
+    forward.text = "T_ING14";
+    forward.x = 0.58f;
+    if (UI_Button(forward)) m.instructionPage = (m.instructionPage + 1) % 6;
+    UI_SetScale(0.45f);
+    ButtonArgs title;
+    title.text = "T_ING15";
+    title.x = 0.5f;
+    title.y = 0.921f;
+    title.sizeHint = 0.3f;
+    if (UI_Button(title)) action = -1;
+    UI_SetScale(1);
+    return action;
 }
 
 void FE_DrawTipPage() {
@@ -144,8 +178,9 @@ void FE_DrawTipPage() {
         fade = m.tipTime;
         if (m.tipTime > 0.9f && inputState.leftDown) m.tipTime = 2;
     }
-    (void)fade;
-    // Waiting on the pages: PAG_SetFade(fade); PAG_SetDepthAll(0.0003); PAG_Show(m.tipPage, true).
+    PAG_SetFade(fade);
+    PAG_SetDepthAll(0.0003f);
+    PAG_Show(m.tipPage, true);
     frameTimer.speed = 0;
     // The tip swallows this frame's input: no firing and no pause behind it.
     inputState.leftClicked = inputState.rightClicked = 0;
@@ -175,7 +210,7 @@ void FE_EntryTyping(int32_t maxLength) {
 
 void FE_DrawTextEntry(float y, float size, const char* prefix, int32_t maxLength, bool noPanel) {
     ModeState& m = modeState;
-    (void)noPanel;  // waiting on the widget kit: unless noPanel, UI_Frame(0, 0, y - 0.06, 1, y + 0.06, 1)
+    if (!noPanel) UI_Frame(0, 0, y - 0.06f, 1, y + 0.06f, 1);
     TXT_SetBox(-0.5f, y, 1.5f, 1);
     FE_EntryTyping(maxLength);
     const bool caretHidden = (((int32_t)(16 * m.timeInMode)) & 8) != 0 || m.changePending;

@@ -4,9 +4,14 @@
 
 #include "app/input.h"
 #include "app/timer.h"
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "audio/streams.h"
+#include "game/craft.h"
 #include "game/objects.h"
 #include "game/rules.h"
 #include "render/camera.h"
+#include "render/flashes.h"
 #include "render/language.h"
 #include "render/lights.h"
 #include "render/materials.h"
@@ -70,8 +75,7 @@ void DrawStoryPicture(const char* cid, float p) {
 
 void FadeOutStream(int32_t* channel, float seconds) {
     if (*channel) {
-        // Waiting on the streams: OGG_FadeTo(0, seconds, *channel).
-        (void)seconds;
+        OGG_FadeTo(0, seconds, *channel);
     }
     *channel = 0;
 }
@@ -93,7 +97,7 @@ void FE_ResetIntro() {
     s = IntroState{};
     // Without voice-over data every step counts as already spoken.
     for (uint8_t& f : s.voicePlayed) f = introVoiceAvailable ? 0 : 1;
-    s.drumChannel = 0;  // waiting on the streams: OGG_Play("OGG_DRUMLOOP", true, 1)
+    s.drumChannel = OGG_Play("OGG_DRUMLOOP", true, 1);
 }
 
 void FE_IntroStory() {
@@ -139,12 +143,12 @@ void FE_IntroStory() {
         if (!m.changePending && q > 0.4f && !s.voicePlayed[s.introStep]) {
             s.voicePlayed[s.introStep] = 1;
             if (languageTable.language == 0) {
-                s.voiceChannel = 0;  // waiting on the streams: OGG_Play(step.voice, false, 1)
+                s.voiceChannel = OGG_Play(step.voice, false, 1);
             }
         }
         if (c > MATH_PI) {
             if (s.introStep == 4) {
-                // Waiting on the music: MUS_Play(introMusicAvailable ? "MUS_INTRO" : "MUS_TITLE", true).
+                MUS_Play(introMusicAvailable ? "MUS_INTRO" : "MUS_TITLE", true);
             }
             ++s.introStep;
             s.introClock = 0;
@@ -183,16 +187,19 @@ void FE_LaunchScene() {
     if (s.introStep == 5) {
         s.launchLift = 0;
         s.introStep = 6;
-        s.launchCraft = nullptr;  // waiting on the craft: OBJ_New(CRAFT_Process) at (0, 0, 0)
-        // Waiting on the game rules: gameState.energy = 1.
+        s.launchCraft = OBJ_New(CRAFT_Process);
+        if (s.launchCraft) {
+            s.launchCraft->position = Vect(0, 0, 0);
+            s.launchCraft->InvalidateMatrices();
+        }
+        gameState.energy = 1;
     }
     if (b > 1.2f) s.launchLift = std::fmin(1.0f, (b - 1.2f) * 0.2f);
     const float f = std::fmin(0.0f, 0.5f - s.launchLift);
     const float T = frameTimer.totalTime;
     float z = f * (1 + 0.1f * cosf(4 * T));
     float y = 0;
-    const float thrust = b <= 7 ? 0 : std::fmin(0.2f, (b - 7) * 0.1f);
-    (void)thrust;  // waiting on the game rules: gameState.thrust = thrust
+    gameState.thrust = b <= 7 ? 0 : std::fmin(0.2f, (b - 7) * 0.1f);
 
     bool loopMin = b > 1, loopMid = b > 3, loopMax = b > 6;
     // One-shot sounds, each once per intro.
@@ -200,8 +207,8 @@ void FE_LaunchScene() {
     for (int i = 0; i < 4; ++i) {
         if (b > at[i] && !s.launchSounds[i]) {
             s.launchSounds[i] = 1;
-            // Waiting on the sound module: SND_Play of "SND_EXPLORUMBLE" (0, 3), "SND_E_POWERUP" at
-            // 17000 Hz (1) and at its recorded pitch (2), volume 1, centre.
+            static const char* const kSample[4] = {"SND_EXPLORUMBLE", "SND_E_POWERUP", "SND_E_POWERUP", "SND_EXPLORUMBLE"};
+            SND_Play(SND_GetSampleID(kSample[i]), false, i == 1 ? 17000.0f : -1.0f, 1, 0);
         }
     }
     s.launchPitch = b <= 8 ? 0 : -0.08f * (b - 8);
@@ -209,18 +216,18 @@ void FE_LaunchScene() {
         loopMin = loopMid = loopMax = false;
         if (!s.launchSounds[4]) {
             s.launchSounds[4] = 1;
-            // Waiting on the effects and sound: FX_Flash(9), SND_Play("SND_C_SMARTBOMB").
+            FX_Flash(9);
+            SND_Play(SND_GetSampleID("SND_C_SMARTBOMB"), false, -1, 1, 0);
         }
         if (b < 14) CAM_Shake(0.2f * (1 - 0.5f * (b - 12)));
         const float l = b < 20 ? (b - 12) * 0.125f : 1;
         y = 70 * l;
         z -= 15 * l;
-        // Waiting on the game rules: gameState.thrust = 0.6.
+        gameState.thrust = 0.6f;
     }
-    (void)loopMin;
-    (void)loopMid;
-    (void)loopMax;
-    // Waiting on the sound module: SND_SetAmbient(gameState.loopChannel[0..2], loopMin/Mid/Max, -1).
+    SND_SetAmbient(gameState.loopChannel[LOOP_BALL_MIN], loopMin, -1);
+    SND_SetAmbient(gameState.loopChannel[LOOP_BALL_MID], loopMid, -1);
+    SND_SetAmbient(gameState.loopChannel[LOOP_BALL_MAX], loopMax, -1);
 
     LIGHT_Allow(false);
     FOG_Allow(true);

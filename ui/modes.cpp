@@ -11,6 +11,9 @@
 #include "app/log.h"
 #include "app/timer.h"
 #include "app/winmsg.h"
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "editor/editor.h"
 #include "game/hud.h"
 #include "game/leveldraw.h"
 #include "game/levelfile.h"
@@ -19,10 +22,15 @@
 #include "game/stages.h"
 #include "game/levelmap.h"
 #include "game/rules.h"
+#include "render/device.h"
+#include "render/fades.h"
+#include "render/flashes.h"
 #include "render/materials.h"
 #include "render/maths.h"
 #include "ui/backdrop.h"
 #include "ui/intro.h"
+#include "ui/highscores.h"
+#include "ui/pages.h"
 #include "ui/players.h"
 #include "ui/widgets.h"
 #include "ui/worldmap.h"
@@ -40,8 +48,10 @@ void EnterMode(GameMode mode) {
     switch (mode) {
         case GM_TITLE:
             m.introThenMap = 0;
-            // Waiting on the game rules and music: GAME_EndLevel(), MUS_Play("MUS_TITLE", 1), score := 0.
+            GAME_EndLevel();
+            MUS_Play("MUS_TITLE", true);
             FE_ResetTitleRecords();
+            gameState.score = 0;
             break;
         case GM_QUIT:
             appWindow.quit = 1;
@@ -57,17 +67,17 @@ void EnterMode(GameMode mode) {
             break;
         }
         case GM_MAP:
-            m.totalScore = 0;  // waiting on the player profiles: sum of the player's 50 stage scores
+            m.totalScore = PlayerScoreSum();
             m.storyChars = 0;
-            // Waiting on the music: MUS_Play("MUS_MAP", 1).
+            MUS_Play("MUS_MAP", true);
             break;
         case GM_STAGECOMPLETE:
-            // Waiting on the music: MUS_Play("MUS_MAP", 1).
+            MUS_Play("MUS_MAP", true);
             break;
         case GM_GAMECOMPLETE:
-            // Waiting on the music and fades: MUS_Play("MUS_TITLE", 1).
+            MUS_Play("MUS_TITLE", true);
             FE_ComputeStageBonus();
-            // Waiting on the fades: FADE_Start(0, 1, 1).
+            FADE_Start(0, 1, 1);
             break;
         case GM_INTRO:
             FE_ResetIntro();
@@ -78,11 +88,23 @@ void EnterMode(GameMode mode) {
 }
 
 // Plays the interface sample of the backdrop's fade.
-void PlayFadeSound() {
-    // Waiting on the sound module: SND_Play("SND_UI_FADE", ...) once, category 1.
-}
+void PlayFadeSound() { FE_PlayInterface("SND_UI_FADE", -1, 1); }
 
 }  // namespace
+
+void FE_PlayInterface(const char* sample, float frequency, float volume) {
+    const SoundHandle h = SND_Play(SND_GetSampleID(sample), false, frequency, volume, 0);
+    SND_SetCategory(1, h);
+}
+
+int32_t PlayerContinuePoint() { return playerState.current ? playerState.current->continuePoint : 0; }
+
+int32_t PlayerScoreSum() {
+    int32_t sum = 0;
+    if (playerState.current)
+        for (int i = 0; i < STAGE_COUNT; ++i) sum += playerState.current->scores[i];
+    return sum;
+}
 
 void MODE_FadeStep() {
     ModeState& m = modeState;
@@ -121,7 +143,7 @@ void MODE_FadeStep() {
         m.backdrop = std::min(1.0f, m.backdrop + dt);
     }
     FE_UpdateFadeLevel();
-    // Waiting on the pages: PAG_SetFade(m.brightness).
+    PAG_SetFade(m.brightness);
     if (m.changePending) {
         if (m.pendingMode == GM_LEVEL) {
             if (m.brightness <= 0) m.shown = GM_LEVEL;
@@ -142,7 +164,7 @@ void MODE_Set(GameMode mode) {
     // stale request cannot keep the mouse switched off afterwards.
     m.changePending = 0;
     m.pendingMode = 0;
-    // Waiting on the fades: if (FADE_IsBlack()) FADE_Start(0, 1, 1).
+    if (FADE_IsBlack()) FADE_Start(0, 1, 1);
     EnterMode(mode);
 }
 
@@ -173,19 +195,19 @@ void FE_UpdateFadeLevel() {
 
 void MODE_InLevelFrame() {
     modeState.storyChars = 0;
-    // Waiting on the editor and score pop-ups: EDT_Page(), SCORE_DrawPopups().
+    EDT_Page();
+    SCORE_DrawPopups();
     FE_DrawTipPage();
 }
 
 namespace {
 
-// The current player's continue point, stage scores and difficulty.
-int32_t PlayerContinuePoint() { return 0; }  // waiting on the player profiles
-int32_t PlayerScoreSum() { return 0; }       // waiting on the player profiles: sum of scores[0..49]
+void PlayInterfaceSample(const char* sample, float frequency) { FE_PlayInterface(sample, frequency, 1); }
 
-void PlayInterfaceSample(const char* sample, float frequency) {
-    (void)sample;
-    (void)frequency;  // waiting on the sound module: SND_Play(SND_GetSampleID(sample), false, frequency, 1, 0)
+// Leaves full screen and opens the maker's web site.
+void OpenMakerSite() {
+    SetToWindowed();
+    APP_OpenURL("%s", pageSites.maker);
 }
 
 // The tip page of the first eight stages, by stage index.
@@ -201,16 +223,16 @@ void TitleFrame() {
     // Waiting on the settings page: if SET_IsOpen(): FE_ResetTitleRecords(); SET_Update()
     // (timeInMode := 0 when it closes) and no title page.
     if (m.showPlayerPages) {
-        // Waiting on the player pages: if (PLR_RunPages()) m.showPlayerPages = 0.
+        if (PLR_RunPages()) m.showPlayerPages = 0;
     } else {
         result = FE_TitlePage();
     }
     switch (result) {
         case 2:
-            // Waiting on the game rules: gameState.difficulty := the player's difficulty.
+            if (playerState.current) gameState.difficulty = playerState.current->difficulty;
             MODE_StartGame();
             m.mapFlash = 1;
-            PlayInterfaceSample("SND_UI_MAP", 0);
+            PlayInterfaceSample("SND_UI_MAP", -1);
             break;
         case 4:
             break;  // waiting on the settings page: SET_Open(true)
@@ -223,13 +245,14 @@ void TitleFrame() {
             appWindow.quit = 1;
             break;
         case 7:
-            break;  // waiting on the device and pages: SetToWindowed(), then the maker's site
+            OpenMakerSite();
+            break;
         case 8:
         case 11:
             m.showPlayerPages = 1;
             break;
         case 10:
-            // Waiting on the music: MUS_Play(nullptr, true).
+            MUS_Play(nullptr, true);
             m.introThenMap = 0;
             MODE_Set(GM_INTRO);
             break;
@@ -243,7 +266,7 @@ void TitleFrame() {
 
 void PauseFrame() {
     // Waiting on the settings page: if SET_IsOpen() run it (timeInMode := 0 when it closes).
-    const int32_t result = 0;  // waiting on the pages: PAG_Show("PAG_PAUSE", true)
+    const int32_t result = PAG_Show("PAG_PAUSE", true);
     if (inputState.pressed[VK_ESCAPE]) MODE_Request(GM_LEVEL);
     switch (result) {
         case 1:
@@ -257,7 +280,7 @@ void PauseFrame() {
         case 4:
             MODE_Set(GM_MAP);
             modeState.mapFlash = 1;
-            PlayInterfaceSample("SND_UI_MAP", 0);
+            PlayInterfaceSample("SND_UI_MAP", -1);
             break;
         default:
             break;
@@ -265,14 +288,20 @@ void PauseFrame() {
 }
 
 void InstructionsFrame() {
-    if (FE_InstructionPages() == 1) {
-        // Waiting on the device and pages: SetToWindowed(), then the maker's web site.
-    }
+    const int32_t r = FE_InstructionPages();
+    if (r == 1) OpenMakerSite();
+    if (r == -1) MODE_Set(GM_TITLE);
 }
 
 void WebScoresFrame() {
-    // Waiting on the high scores: HS_ClearPending(); when PlayerScoreSum() > 0,
-    // HS_AddPending("Main", sum, "%d" of continue point + 1); if HS_RunPages(1) MODE_Set(1).
+    HS_ClearPending();
+    const int32_t sum = PlayerScoreSum();
+    if (sum > 0) {
+        char name[16];
+        snprintf(name, sizeof name, "%d", (int)(PlayerContinuePoint() + 1));
+        HS_AddPending("Main", sum, name);
+    }
+    if (HS_RunPages(true)) MODE_Set(GM_TITLE);
 }
 
 // The page of the shown mode.
@@ -330,14 +359,14 @@ void ShownPage() {
 
 void MODE_StartGame() {
     gameState.stage = 0;
-    // Waiting on the editor: its flag := 0.
+    editorState.active = 0;
     PWR_InitChances();
     const int32_t cont = PlayerContinuePoint();
     gameState.stage = cont > STAGE_COUNT - 1 ? STAGE_COUNT - 1 : cont;
     if (PlayerScoreSum() != 0) {
         MODE_Set(GM_MAP);
     } else {
-        // Waiting on the music: MUS_Play(nullptr, true).
+        MUS_Play(nullptr, true);
         modeState.introThenMap = 1;
         MODE_Set(GM_INTRO);
     }
@@ -345,17 +374,19 @@ void MODE_StartGame() {
 
 void MODE_StartStage() {
     ModeState& m = modeState;
-    // Waiting on the game rules: if checkpointStage != stage, checkpointStage := -1, checkpointRow := 5;
-    // score := 0.
+    if (gameState.checkpointStage != gameState.stage) {
+        gameState.checkpointStage = -1;
+        gameState.checkpointRow = 5;
+    }
+    gameState.score = 0;
     const int32_t stage =
         gameState.stage < 0 ? 0 : (gameState.stage > STAGE_COUNT - 1 ? STAGE_COUNT - 1 : gameState.stage);
     LEV_Load(stageInfo[stage].levelCid);
     m.tipTime = 0;
     m.tipPage[0] = 0;
-    const int32_t difficulty = 0;  // waiting on the game rules: gameState.difficulty
-    if (difficulty <= 1 && stage > PlayerContinuePoint() - 5 && stage <= 7)
+    if (gameState.difficulty <= 1 && stage > PlayerContinuePoint() - 5 && stage <= 7)
         snprintf(m.tipPage, sizeof m.tipPage, "%s", kTipPages[stage]);
-    // Waiting on the game rules: GAME_StartLevel(false, gameState.checkpointRow > 6).
+    GAME_StartLevel(false, gameState.checkpointRow > 6);
     MODE_Request(GM_LEVEL);
 }
 
@@ -374,42 +405,51 @@ void MODE_TallyStep() {
         }
         if (m.bonusLeft[k] % 3 == 0) PlayInterfaceSample("SND_UI_MAPCLICK", 30000);
         m.bonusLeft[k] -= 1;
-        // Waiting on the game rules: gameState.score += 100.
+        gameState.score += 100;
     }
 }
 
 void MODE_BankStage() {
     ModeState& m = modeState;
-    // Waiting on the game rules and players: score += 100 x the bonus left; the player's energy :=
-    // gameState.energy; a higher score becomes the stage's score.
+    gameState.score += 100 * (m.bonusLeft[0] + m.bonusLeft[1] + m.bonusLeft[2]);
     for (int32_t& left : m.bonusLeft) left = 0;
+    Player* p = playerState.current;
+    const int32_t stage = gameState.stage;
+    if (p) {
+        p->energy = gameState.energy;
+        if (stage >= 0 && stage < STAGE_COUNT && gameState.score > p->scores[stage]) p->scores[stage] = gameState.score;
+    }
     gameState.stage += 1;
-    // Waiting on the game rules and players: score := 0; continuePoint := max(continuePoint, stage).
+    gameState.score = 0;
+    if (p && p->continuePoint < gameState.stage) p->continuePoint = gameState.stage;
     if (gameState.stage >= STAGE_COUNT) {
         MODE_Set(GM_TITLE);
     } else {
         MODE_Set(GM_MAP);
         m.mapFlash = 1;
-        PlayInterfaceSample("SND_UI_MAP", 0);
+        PlayInterfaceSample("SND_UI_MAP", -1);
     }
 }
 
 void MODE_Frame() {
     ModeState& m = modeState;
-    // Waiting on the game rules: GAME_Tick().
-    // Waiting on the widget kit: UI_BeginFrame().
+    GAME_Tick();
+    UI_BeginFrame();
     m.shown = m.current;
     if (m.current != GM_GAMECOMPLETE) MODE_FadeStep();
-    // Waiting on the widget kit: UI_SetAlpha(m.brightness).
-    // Waiting on the pages: PAG_SetFade(m.brightness).
+    UI_SetAlpha(m.brightness);
+    PAG_SetFade(m.brightness);
     if (m.shown == GM_LEVEL) LEV_Draw();
     if (m.shown == GM_INTRO) FE_LaunchScene();
     MTL_DrawAll();
     if (m.shown == GM_INTRO) FE_IntroStory();
     FE_DrawFadeTiles();
     ShownPage();
-    // Waiting on the editor: the dialogs and chooser pages of modes 5 to 9.
-    // Waiting on the effects: FX_DrawFlashes(), FADE_DrawOverlays().
+    if (m.shown >= GM_SAVELEVEL && m.shown <= GM_CLEARLEVEL) EDT_LevelDialog(m.shown);
+    if (m.shown == GM_MESHSELECT) EDT_MeshSelectPage();
+    if (m.shown == GM_DECALSELECT) EDT_DecalSelectPage();
+    FX_DrawFlashes();
+    FADE_DrawOverlays();
     APP_CheckLogHotkey();
     HUD_Draw();
 }
@@ -419,8 +459,8 @@ void FE_ChooseCursor() {
     const InputState& s = inputState;
     if (s.outside)
         INP_SetCursor(cursorState.arrow);
-    else if ((m.shown == GM_LEVEL || m.shown == GM_INTRO) && !m.tipPage[0] && !appWindow.quit)
-        INP_HideCursor();  // waiting on the editor: the editor flag also keeps the cursor
+    else if ((m.shown == GM_LEVEL || m.shown == GM_INTRO) && !editorState.active && !m.tipPage[0] && !appWindow.quit)
+        INP_HideCursor();
     else if (s.leftDown || s.middleDown || s.rightDown)
         INP_SetCursor(cursorState.pressed);
     else

@@ -71,6 +71,12 @@ void FE_UpdateFadeLevel();
 // The cursor callback: hidden while steering, else the game's cursors.
 void FE_ChooseCursor();
 
+// Plays an interface sample (category 1); frequency -1 is the recorded pitch.
+void FE_PlayInterface(const char* sample, float frequency, float volume);
+// The current player's continue point (0 without a player) and the sum of its 50 stage scores.
+int32_t PlayerContinuePoint();
+int32_t PlayerScoreSum();
+
 // The tally of the stage-complete bonuses, one frame of it.
 void MODE_TallyStep();
 // Banks the finished stage (the stage-complete page's result).

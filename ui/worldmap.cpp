@@ -17,22 +17,23 @@
 #include "render/text.h"
 #include "render/textures.h"
 #include "ui/modes.h"
+#include "ui/pages.h"
+#include "ui/players.h"
+#include "ui/skin.h"
 #include "ui/widgets.h"
 
 namespace {
 
-// The current player's continue point and stage scores.
-int32_t ContinuePoint() { return 0; }  // waiting on the player profiles: playerState.current->continuePoint
-int32_t StageScore(int32_t) { return 0; }  // waiting on the player profiles: ->scores[stage]
-bool MouseOwnedByWidget() { return false; }  // waiting on the widget kit: widgetState.mouseTakenLastFrame
-int32_t CheckpointStage() { return -1; }  // waiting on the game rules: gameState.checkpointStage
-int32_t CheckpointRow() { return 5; }     // waiting on the game rules: gameState.checkpointRow
-void ResetCheckpoint() {}  // waiting on the game rules: checkpointStage := -1, checkpointRow := 5
-
-void PlayInterface(const char* sample, float volume) {
-    (void)sample;
-    (void)volume;  // waiting on the sound module: SND_Play(SND_GetSampleID(sample), ...), category 1
+int32_t ContinuePoint() { return PlayerContinuePoint(); }
+int32_t StageScore(int32_t stage) { return playerState.current ? playerState.current->scores[stage] : 0; }
+bool MouseOwnedByWidget() { return widgetState.mouseTakenLastFrame; }
+// A start from the page or a double click begins the stage from its start.
+void ResetCheckpoint() {
+    gameState.checkpointStage = -1;
+    gameState.checkpointRow = 5;
 }
+
+void PlayInterface(const char* sample, float volume) { FE_PlayInterface(sample, -1, volume); }
 
 void Quad(int32_t texture, int32_t blend, float x0, float y0, float x1, float y1) {
     QUAD_SetRect(x0, y0, x1, y1);
@@ -74,9 +75,13 @@ int32_t FE_MapScreen() {
     const float b = m.brightness, t = m.timeInMode, dt = frameTimer.dt;
     int32_t action = 0;
 
-    // Waiting on the pages: PAG_SelectSlot(0); PAG_Load("PAG_GETREADY", 0, ...); item "score" :=
-    // "T_GR03" with ~1 = totalScore; result = PAG_Draw(0).
-    const int32_t page = 0;
+    PAG_SelectSlot(0);
+    PAG_Load("PAG_GETREADY", 0, true, false, false);
+    if (PageText* item = PAG_FindText("score", 0)) {
+        TXT_SetParamNumber(1, m.totalScore);
+        TXT_CopyWide(TXT_ExpandParams(LANG_Translate(u"T_GR03")), item->text);
+    }
+    const int32_t page = PAG_Draw(0);
     if (page == 1) {
         ResetCheckpoint();
         action = 1;
@@ -88,7 +93,7 @@ int32_t FE_MapScreen() {
     QUAD_SetColour(0.4f * b, 0.5f * b, 0.7f * b, 0.9f * b);
     RS_SetBlend(BLEND_ALPHA);
     QUAD_DrawTexture(TEX_Find("TEX_MAP"), false, true, false, false);
-    // Waiting on the skin: SKIN_DrawPanelFrame(0.5, 0.3995, 0.55, 0.331425, b).
+    SKIN_DrawPanelFrame(0.5f, 0.3995f, 0.55f, 0.331425f, b);
 
     DrawRoute(b, t);
 
@@ -184,10 +189,16 @@ int32_t FE_MapScreen() {
     TXT_Draw8("T_ING04", e, 0.3f, 0.4f, 'C');
 
     // The checkpoint button of a stage whose checkpoint was reached.
-    if (CheckpointRow() > 5 && CheckpointStage() == sel) {
+    if (gameState.checkpointRow > 5 && gameState.checkpointStage == sel) {
         UI_Frame(0, bx - 0.0675f, by + 0.07f, bx + 0.0675f, by + 0.12f, 0.6f * e);
-        // Waiting on the widget kit: UI_SetScale(0.35); UI_Button "T_ING16" at (bx - 0.002, by + 0.096),
-        // size hint 0.2; its click starts the stage keeping the checkpoint (action = 1).
+        UI_SetScale(0.35f);
+        ButtonArgs button;
+        button.text = "T_ING16";
+        button.x = bx - 0.002f;
+        button.y = by + 0.096f;
+        button.sizeHint = 0.2f;
+        if (UI_Button(button)) action = 1;  // keeps the checkpoint
+        UI_SetScale(1);
     }
 
     // The stage description types itself.
@@ -231,7 +242,7 @@ void FE_ComputeStageBonus() {
                ? (int32_t)(100.0 * levelState.blocksDestroyed / levelState.blocksDestructible)
                : 0;
     v[1] = baddieState.spawned > 0 ? (int32_t)(100.0 * baddieState.killed / baddieState.spawned) : 0;
-    v[2] = 0;  // waiting on the game rules: (int32_t)(100 * gameState.energy)
+    v[2] = (int32_t)(100 * gameState.energy);
     for (int k = 0; k < 3; ++k) {
         const int32_t c = v[k] < 0 ? 0 : (v[k] > 100 ? 100 : v[k]);
         m.bonusPercent[k] = c;
@@ -240,13 +251,29 @@ void FE_ComputeStageBonus() {
 }
 
 int32_t FE_StageCompletePage() {
-    // Waiting on the pages: PAG_Load("PAG_STAGECOMPLETE", 0, ...); items "title" := "T_ING01",
-    // "names" := "T_ING03" with ~1..~3 the three bonusPercent, "numbers" := " %d\n %d\n %d" of
-    // bonusLeft x 100, "score" := "%08d" of the score; return PAG_Draw(0).
-    return 0;
+    const ModeState& m = modeState;
+    PAG_SelectSlot(0);
+    PAG_Load("PAG_STAGECOMPLETE", 0, true, false, false);
+    if (PageText* item = PAG_FindText("title", 0)) TXT_Widen("T_ING01", item->text);
+    if (PageText* item = PAG_FindText("names", 0)) {
+        for (int k = 0; k < 3; ++k) TXT_SetParamNumber(k + 1, m.bonusPercent[k]);
+        TXT_CopyWide(TXT_ExpandParams(LANG_Translate(u"T_ING03")), item->text);
+    }
+    char text[64];
+    if (PageText* item = PAG_FindText("numbers", 0)) {
+        snprintf(text, sizeof text, " %d\n %d\n %d", (int)(m.bonusLeft[0] * 100), (int)(m.bonusLeft[1] * 100),
+                 (int)(m.bonusLeft[2] * 100));
+        TXT_Widen(text, item->text);
+    }
+    if (PageText* item = PAG_FindText("score", 0)) {
+        snprintf(text, sizeof text, "%08d", (int)gameState.score);
+        TXT_Widen(text, item->text);
+    }
+    return PAG_Draw(0);
 }
 
 void FE_GameCompletePage() {
     modeState.brightness = 0;
-    // Waiting on the pages: PAG_SetFade(1); PAG_Show("PAG_GAMECOMPLETE", true).
+    PAG_SetFade(1);
+    PAG_Show("PAG_GAMECOMPLETE", true);
 }
