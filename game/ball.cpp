@@ -18,6 +18,7 @@
 #include "render/lines.h"
 #include "render/materials.h"
 #include "render/particles.h"
+#include "render/trails.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ void BALL_Process() {
     Vect bouncePoint = me->position;
     bool midPlayed = false, fullPlayed = false;
     bool absorbSoundPlayed = false;
+    GameObject* trail = RIBBON_Create(me, MTL_Find("MTL_BALLTRAIL01"), 0.4f, 8, 0.05f);
     const SoundHandle chargeSound = SND_Play(SND_GetSampleID("SND_E_POWERUP"), false, -1, 1, 0);
 
     for (;;) {
@@ -119,6 +121,10 @@ void BALL_Process() {
         float& power = me->userF1;
         GameObject* craft = G.craft;
 
+        if (trail) {
+            trail->userF1 = std::fmax(0.0f, charge * 0.8f + 0.1f);
+            trail->userF2 = charge * 0.05f + 0.02f;
+        }
         anchor += (me->position - anchor) * (gdt / 0.3f);
         DrawSparks(me, anchor, charge);
 

@@ -20,6 +20,7 @@
 #include "render/flashes.h"
 #include "render/meshes.h"
 #include "render/particles.h"
+#include "render/trails.h"
 #include "ui/modes.h"
 
 namespace {
@@ -337,6 +338,12 @@ void CRAFT_Process() {
         } else if (G.thrust > 0.5f) {
             FX_DrawLensFlare(&me->position, 1, 1);
         }
+        THRUST_Reset();
+        THRUST_SetFlicker(0.4f);
+        THRUST_SetEffects(1, 0);
+        THRUST_SetColour(0.3f, 0.5f, 0.8f);
+        THRUST_Draw(1, G.thrust, -1);
+        THRUST_Draw(2, G.thrust, -1);
         OBJ_Wait(1);
     }
 }
