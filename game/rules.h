@@ -71,8 +71,8 @@ struct GameState {
     uint8_t idleAlternate = 0;
     float lowEnergyTime = 0;
     int32_t lowEnergyCycle = 0;
-    int32_t crashCount = 0;
-    int32_t lostBallCount = 0;
+    float crashCount = 0;         // +1 per crash frame, decays
+    float lostBallCount = 0;      // +1 per lost ball, decays
     int32_t lostBallCycle = 0;
 };
 extern GameState gameState;
