@@ -2,7 +2,10 @@
 #pragma once
 #include <cstdint>
 
+#include "render/maths.h"
+
 struct GameObject;
+struct Spawner;
 
 enum BaddieKind : int32_t {
     BADDIE_SCOUT = 0,
@@ -58,6 +61,7 @@ struct BaddieState {
     float endRampB = 0;
     float startGrace = 0;
     int32_t bossColumn = -1;
+    uint8_t levelEndDone = 0;  // 1: the level-end sequence has run, 2: its end was taken
 };
 extern BaddieState baddieState;
 
@@ -65,5 +69,28 @@ extern GameObject* liveBaddies[BAD_LIVE_SLOTS];
 
 // The first row 1..29 whose name equals the given one ignoring case; 0 when none.
 int32_t BAD_FindType(const char* name);
+// Start-up: the mesh of every type row, then an empty spawner table.
 void BAD_LoadMeshes();
+// Level reset: boss and level-end state, every baddie, part, bullet and
+// capsule object, the live slots, the spawners' fired flags, the start grace
+// and the boss's hit points for the difficulty.
 void BAD_ResetLevel();
+// Smart bomb: every bullet goes, every baddie explodes four frames later.
+void BAD_DestroyAll();
+// The process of every baddie of the type table.
+void BAD_Process();
+// A passive part (turret base or gun, bouncer top) that its owner places.
+void BAD_PartProcess();
+// Fires a bullet at the craft from a point; false when no shot leaves.
+bool BAD_Fire(const Vect* from, int32_t tag);
+void BAD_BulletProcess();
+// The mover's sphere against the live baddies: pushes it out, deals damage
+// (above 0), sets off mines (exactly 0) or only pushes (below 0). True on contact.
+bool BAD_CollideSphere(GameObject* mover, Vect* pushSum, float radius, float damage);
+// Kills the given parts, frees the current object's live slot and kills it
+// (its turn still runs to its end).
+void BAD_Remove(GameObject* partA, GameObject* partB);
+// Every live slot that holds the object becomes free.
+void BAD_ReleaseSlot(GameObject* obj);
+// The first free live slot, -1 when all are taken.
+int32_t BAD_FreeSlot();

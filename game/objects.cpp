@@ -471,6 +471,11 @@ bool GameObject::TurnToward(Vect* dir, float maxAngle) {
     return false;
 }
 
+void GameObject::Spin(float angle) {
+    MATH_YawBasis(&forward, &up, angle);
+    InvalidateMatrices();
+}
+
 void GameObject::SetMesh(int32_t id, bool withPuppet) {
     const int32_t old = mesh;
     if (id == old) return;

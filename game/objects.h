@@ -77,6 +77,8 @@ struct GameObject {
     // Turns forward about up toward dir (normalised in place) by at most
     // maxAngle; true when it snapped onto dir.
     bool TurnToward(Vect* dir, float maxAngle);
+    // Turns forward about up by the angle.
+    void Spin(float angle);
 };
 
 // The object lists and the scheduler's pointers (one instance).
