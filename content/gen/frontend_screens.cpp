@@ -1,6 +1,5 @@
 // Pictures and the hangar mesh of the front-end screens: the backdrop's glint
-// and tile borders, the world map's points, glows, selection marker and route
-// line, and the hangar of the intro's launch scene.
+// and tile borders, the world map's points and glows, and the hangar of the intro's launch scene.
 #include <algorithm>
 #include <cmath>
 
@@ -55,23 +54,6 @@ void Pictures(ContentSink& sink) {
     // Map point of a stage not yet reached: a small plain dot.
     sink.Add("TEX_MAPPOINTSM", Shaded(16, true, [](float u, float v, float* r, float* g, float* b, float* a) {
                  *r = *g = *b = 1, *a = std::clamp((0.8f - Radial(u, v)) * 6.0f, 0.0f, 1.0f);
-             }));
-    // Selection marker: four corner brackets round a circle, for additive use.
-    sink.Add("TEX_PANELS01", Shaded(64, false, [](float u, float v, float* r, float* g, float* b, float* a) {
-                 const float d = Radial(u, v);
-                 const float ring = std::clamp(1.0f - std::fabs(d - 0.7f) * 20.0f, 0.0f, 1.0f);
-                 const float cu = std::fabs(u - 0.5f), cv = std::fabs(v - 0.5f);
-                 const bool corner = (cu > 0.38f && cu < 0.46f && cv > 0.2f && cv < 0.46f) ||
-                                     (cv > 0.38f && cv < 0.46f && cu > 0.2f && cu < 0.46f);
-                 const float k = std::max(ring, corner ? 1.0f : 0.0f);
-                 *r = *g = *b = k, *a = 1;
-             }));
-    // Route line: dashes along v (the route turns the coordinates a quarter), bright in the middle of u.
-    sink.Add("TEX_PANELS02", Shaded(32, false, [](float u, float v, float* r, float* g, float* b, float* a) {
-                 const float across = std::clamp(1.0f - std::fabs(u - 0.5f) * 2.0f, 0.0f, 1.0f);
-                 const float dash = v < 0.6f ? 1.0f : 0.15f;
-                 const float k = across * dash;
-                 *r = *g = *b = k, *a = 1;
              }));
 }
 
