@@ -1,0 +1,137 @@
+// Playing stage 1: the real start-up on the built content, the level started
+// as the map starts it, and whole game frames run at 100 frames a second with
+// scripted mouse buttons. The craft flies in, charges and fires balls up the
+// corridor, and the balls break blocks. Frames are saved under
+// build/test-output/ so that people can see the play.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "../app/temp_folder.h"
+#include "app/app.h"
+#include "app/archive.h"
+#include "app/config.h"
+#include "app/files.h"
+#include "app/input.h"
+#include "app/timer.h"
+#include "app/window.h"
+#include "app/winmsg.h"
+#include "game/ball.h"
+#include "game/blocks.h"
+#include "game/levelfile.h"
+#include "game/levelmap.h"
+#include "game/objects.h"
+#include "game/rules.h"
+#include "platform/dev8.h"
+#include "platform/image.h"
+#include "platform/platform.h"
+#include "render/device.h"
+#include "ui/modes.h"
+
+namespace {
+
+constexpr int32_t kWidth = 640, kHeight = 480;
+
+struct PlayStage : ::testing::Test {
+    TempFolder temp;
+
+    void SetUp() override {
+        ASSERT_TRUE(plat::Init());
+        appWindow = AppWindow{};
+        appConfig = AppConfig{};
+        appConfig.windowed = 1;
+        appConfig.width = kWidth;
+        appConfig.height = kHeight;
+        const std::u16string dir = temp.Wide();
+        dir.copy(appPaths.dataDir, 511);
+        appPaths.dataDir[dir.size()] = 0;
+        ASSERT_TRUE(APP_CreateWindow(nullptr));
+        APP_InitModules();
+        ASSERT_FALSE(appWindow.quit);
+        ASSERT_TRUE(LMO_FindArchives());
+        ASSERT_TRUE(LMO_LoadAll());
+        MAP_InitMaterials();
+    }
+
+    // One game frame of 10 ms.
+    static void Frame() {
+        frameTimer.dt = 0.01f;
+        frameTimer.gameDt = 0.01f;
+        frameTimer.speed = 1;
+        frameTimer.prevGameTime = frameTimer.gameTime;
+        frameTimer.gameTime += 0.01f;
+        appWindow.focus = 1;
+        APP_Frame();
+    }
+
+    static void Button(bool down) {
+        const int64_t centre = ((int64_t)(kHeight / 2) << 16) | (kWidth / 2);
+        INP_OnMouseButton(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, &centre);
+    }
+
+    static void SaveFrame(const std::string& name) {
+        Dev8* dev = DEV8_Get();
+        uint32_t w = 0, h = 0;
+        dev->ReadBackBuffer(&w, &h, nullptr, 0);
+        std::vector<uint8_t> px((size_t)w * h * 4);
+        ASSERT_TRUE(dev->ReadBackBuffer(&w, &h, px.data(), (uint32_t)px.size()));
+        const std::string folder = std::string(TSV_BUILD_DIR) + "/test-output";
+        mkdir(folder.c_str(), 0755);
+        IMG_SavePng((folder + "/" + name + ".png").c_str(), px.data(), w, h, false);
+    }
+
+    static int BallsInPlay() {
+        int n = 0;
+        GameObject* cursor = nullptr;
+        while (OBJ_FindNext(&objectLists.mainList, &cursor, BALL_Process))
+            if (cursor->state != OBJSTATE_DYING) ++n;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(PlayStage, TheCraftFliesInAndItsBallsBreakBlocks) {
+    gameState.stage = 0;
+    gameState.difficulty = 0;
+    gameState.checkpointRow = 5;
+    gameState.checkpointStage = -1;
+    ASSERT_TRUE(LEV_Load("L01"));
+    GAME_StartLevel(false, true);
+    MODE_Set(GM_LEVEL);
+    ASSERT_NE(gameState.craft, nullptr);
+    EXPECT_EQ(gameState.flyIn, 1.0f);
+    const int32_t destroyedAtStart = levelState.blocksDestroyed;
+
+    // The fly-in and the hold: the craft comes up to 3 rows ahead of the scroll.
+    for (int i = 0; i < 130; ++i) Frame();
+    EXPECT_EQ(gameState.flyIn, 0.0f);
+    EXPECT_NEAR(gameState.craft->position.y - levelState.scrollRow, 3.0f, 0.3f);
+    EXPECT_GT(levelState.scrollRow, 0.5f);
+    SaveFrame("play_stage01_flyin");
+
+    // Charge for half a second, fire, and let the ball fly; again and again.
+    bool sawBall = false;
+    float lowestEnergy = 1;
+    for (int shot = 0; shot < 14; ++shot) {
+        Button(true);
+        for (int i = 0; i < 50; ++i) Frame();
+        if (shot == 1) SaveFrame("play_stage01_charging");
+        Button(false);
+        for (int i = 0; i < 100; ++i) {
+            Frame();
+            sawBall = sawBall || BallsInPlay() > 0;
+        }
+        if (shot == 1) SaveFrame("play_stage01_ball_in_flight");
+        if (gameState.energy < lowestEnergy) lowestEnergy = gameState.energy;
+        if (levelState.blocksDestroyed - destroyedAtStart >= 3) break;
+    }
+    SaveFrame("play_stage01_after_shots");
+    EXPECT_TRUE(sawBall);
+    EXPECT_LT(lowestEnergy, 1.0f);  // the shots were paid for
+    EXPECT_EQ(gameState.deathTimer, 0.0f);
+    EXPECT_GT(levelState.blocksDestroyed, destroyedAtStart);
+}
