@@ -3,8 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/config.h"
 #include "app/errors.h"
+#include "app/input.h"
 #include "app/log.h"
+#include "app/wide.h"
+#include "render/device.h"
+#include "render/language.h"
+#include "ui/pages.h"
+#include "ui/skin.h"
+#include "ui/widgets.h"
 
 HighScoreState highScoreState;
 HighScoreSettings highScoreSettings;
@@ -91,5 +99,86 @@ void HS_Submit() {
     APP_OpenURL("%s", url);
 }
 
-// The dialog's pages come with the widget kit's page module.
-bool HS_RunPages(bool) { return true; }
+namespace {
+
+void SetItemText(const char* item, const char16_t* text) {
+    if (PageText* t = PAG_FindText(item, -1)) WSTR_Copy(t->text, (int32_t)(sizeof t->text / sizeof t->text[0]), text);
+}
+
+// Loads one of the two small pages into slot 1 and draws it over the options
+// page; returns its result.
+int32_t RunSmallPage(bool overlay, const char* cid, const char16_t* info) {
+    if (overlay) SKIN_DrawWhiteQuad(0.2f, 0.0003f, 0, 0, 1, 1);
+    UI_SetInputLocked(false);
+    if (PAG_Load(cid, 1, true, false, false)) {
+        TXT_SetParam(1, highScoreSettings.gameName);
+        SetItemText("info1", info);
+    }
+    return PAG_Draw(1);
+}
+
+}  // namespace
+
+bool HS_RunPages(bool overlay) {
+    HighScoreState& s = highScoreState;
+    if (s.confirmOpen || s.restoreOpen) UI_SetInputLocked(true);
+    if (PAG_Load("PAG_HSOPTIONS", 0, true, false, false)) {
+        TXT_SetParam(1, highScoreSettings.gameName);
+        SetItemText("info1", u"T_HS_03");
+        SetItemText("info2", u"T_HS_04");
+        if (PageText* submit = PAG_FindText("submit", 0)) submit->greyed = s.count == 0;
+    }
+    if (overlay || (!s.confirmOpen && !s.restoreOpen)) {
+        const int32_t result = PAG_Draw(0);
+        if (result == 1) {
+            s.confirmOpen = true;
+            s.submitMode = true;
+        } else if (result == 2) {
+            s.confirmOpen = true;
+            s.submitMode = false;
+        } else if (result == 3) {
+            UI_SetInputLocked(false);
+            UI_Reset();
+            s.confirmOpen = s.restoreOpen = false;
+            return true;
+        }
+    }
+    if (s.confirmOpen) {
+        const int32_t result = RunSmallPage(overlay, "PAG_HSCONFIRM", u"T_HS_07");
+        if (result == 1) {
+            UI_Reset();
+            s.confirmOpen = false;
+            s.restoreOpen = !appConfig.windowed;
+            if (!s.submitMode) HS_ClearPending();
+            HS_Submit();
+        } else if (result == 2) {
+            UI_Reset();
+            s.confirmOpen = false;
+        }
+    }
+    if (s.restoreOpen) {
+        const int32_t result = RunSmallPage(overlay, "PAG_HSRESTORE", u"T_HS_08");
+        if (result == 1) {
+            UI_Reset();
+            s.restoreOpen = false;
+            appConfig.windowed = 0;
+            DEV_Reset("HighScores");
+        } else if (result == 2) {
+            UI_Reset();
+            s.restoreOpen = false;
+        }
+    }
+    UI_SetInputLocked(false);
+    if (inputState.lastKey == 27) {
+        inputState.lastKey = 0;
+        if (s.restoreOpen) {
+            s.restoreOpen = false;
+        } else if (s.confirmOpen) {
+            s.confirmOpen = false;
+        } else {
+            s.submitMode = false;
+            return true;
+        }
+    }
+    return false;
+}

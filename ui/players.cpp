@@ -8,6 +8,7 @@
 #include "app/config.h"
 #include "app/errors.h"
 #include "app/files.h"
+#include "app/input.h"
 #include "app/log.h"
 #include "app/registry.h"
 #include "app/token.h"
@@ -16,6 +17,10 @@
 #include "audio/sound.h"
 #include "platform/system.h"
 #include "render/fonts.h"
+#include "render/language.h"
+#include "render/text.h"
+#include "ui/pages.h"
+#include "ui/widgets.h"
 
 PlayerState playerState;
 
@@ -337,7 +342,198 @@ void PLR_LoadAll(const char* folderName) {
     PLR_Activate();
 }
 
-bool PLR_RunPages() { return false; }
+namespace {
+
+constexpr float kLineStep = 0.065f;  // list line spacing per unit of the style's sizeY
+
+// The create (or welcome) page: a new player's name typed and checked.
+bool RunCreatePage() {
+    PlayerState& s = playerState;
+    if (!s.pending && s.count == 0) {
+        s.pending = PLR_New();
+        if (s.pending && s.defaultName) PLR_DefaultName(s.pending->name);
+    }
+    s.defaultName = false;
+    if (!s.pending) return false;
+
+    PAG_SelectSlot(0);
+    TXT_SetParam(1, "Tessavon");
+    PAG_Load(s.welcome ? "PAG_PIWELCOME" : "PAG_PICREATE", 0, true, false, false);
+    PageText* nameItem = PAG_FindText("Name", 0);
+    PageText* cancel = PAG_FindText("cancel", 0);
+    PageText* create = PAG_FindText("create", 0);
+    if (nameItem) WSTR_Copy(nameItem->text, (int32_t)(sizeof nameItem->text / sizeof nameItem->text[0]), s.pending->name);
+    if (cancel) cancel->greyed = s.count < 2;
+    // A name that is empty, taken or no file name cannot be created.
+    const bool acceptableBefore = PLR_NameUsable(s.pending->name) && !PLR_NameTaken(s.pending);
+    if (create) create->greyed = !acceptableBefore;
+
+    int32_t result = PAG_Draw(0);
+
+    if (nameItem) {
+        PLR_CleanName(nameItem->text);
+        // The field may hold more than a name: the name keeps 31 characters.
+        WSTR_Copy(s.pending->name, PLR_NAME_SIZE, nameItem->text);
+    }
+    const bool acceptable = PLR_NameUsable(s.pending->name) && !PLR_NameTaken(s.pending);
+    if (create) create->greyed = !acceptable;
+    if (acceptable && inputState.pressed[13]) {
+        result = 1;
+        if (!UI_PlayTypeSound()) UI_PlayClickSound();
+    }
+
+    if (result == 1) {
+        bool chosen = false;
+        char16_t name[PLR_NAME_SIZE];
+        WSTR_Copy(name, PLR_NAME_SIZE, s.pending->name);
+        if (PLR_NameTaken(s.pending)) {
+            PLR_Remove(s.pending, false);
+            s.current = PLR_FindByName(name);
+            chosen = s.current != nullptr;
+        } else if (!PLR_NameUsable(name)) {
+            PLR_Remove(s.pending, false);
+        } else {
+            s.current = s.pending;
+            s.pending = nullptr;
+            PLR_Write(s.current);
+            PLR_Activate();
+            chosen = true;
+        }
+        s.pending = nullptr;
+        UI_Reset();
+        if (chosen) s.welcome = false;
+        return chosen;
+    }
+    if (result == 2) {
+        UI_Reset();
+        PLR_Remove(s.pending, false);
+        s.pending = nullptr;
+    }
+    return false;
+}
+
+void RunDeletePage() {
+    PlayerState& s = playerState;
+    if (PAG_Load("PAG_PIDELETE", 0, true, false, false)) {
+        PageText* nameItem = PAG_FindText("Name", 0);
+        if (nameItem && s.current)
+            WSTR_Copy(nameItem->text, (int32_t)(sizeof nameItem->text / sizeof nameItem->text[0]), s.current->name);
+    }
+    const int32_t result = PAG_Draw(0);
+    if (result == 1) {
+        UI_Reset();
+        if (s.current) PLR_Remove(s.current, true);
+        s.confirmDelete = false;
+        s.current = nullptr;
+        if (s.count > 0) {
+            s.current = &s.players[0];
+            WriteCurrentToRegistry();
+        }
+    } else if (result == 2) {
+        UI_Reset();
+        s.confirmDelete = false;
+    }
+}
+
+// Stretches the select page for n players: the list grows, what is above it
+// moves up and what is below moves down.
+void LayOutSelectPage(int32_t n) {
+    PageText* name = PAG_FindText("name", 0);
+    if (!name) return;
+    const float d = name->sizeY * kLineStep * (float)(n - 1) / 2.0f;
+    char box[16];
+    for (int32_t i = 1; i <= 10; ++i) {
+        std::snprintf(box, sizeof box, "box%d", i);
+        PagePicture* b = PAG_FindPicture(box, 0);
+        if (!b) continue;
+        if (b->y - b->halfH <= name->y && name->y <= b->y + b->halfH)
+            b->halfH += d;
+        else if (b->y > name->y)
+            b->y += d;
+        else
+            b->y -= d;
+    }
+    for (const char* up : {"title", "heading"})
+        if (PageText* t = PAG_FindText(up, 0)) t->y -= d;
+    for (const char* down : {"create", "delete", "select"})
+        if (PageText* t = PAG_FindText(down, 0)) t->y += d;
+    name->y -= d;
+    name->text[0] = 0;
+}
+
+bool RunSelectPage() {
+    PlayerState& s = playerState;
+    bool chosen = false;
+    if (PAG_Load("PAG_PISELECT", 0, true, false, false)) LayOutSelectPage(s.count);
+    if (PageText* create = PAG_FindText("create", 0)) create->greyed = s.count >= PLR_MAX_PLAYERS;
+    const float offsetX = pageState.offsetX, offsetY = pageState.offsetY, zoom = pageState.zoom;
+    const int32_t result = PAG_Draw(0);
+    if (result == 1) {
+        UI_Reset();
+        PLR_Write(s.current);
+        if (Player* p = PLR_New()) {
+            s.pending = p;
+            s.current = p;
+        }
+    } else if (result == 2) {
+        UI_Reset();
+        if (s.current) s.confirmDelete = true;
+    } else if (result == 3) {
+        UI_Reset();
+        if (s.current) chosen = true;
+    }
+
+    // The list of players, in the style of the page's "name" item.
+    if (const PageText* style = PAG_FindText("name", 0)) {
+        const float step = style->sizeY * kLineStep;
+        const float x = style->x + offsetX;
+        float y = style->y + offsetY - step * 0.05f;
+        for (int32_t i = 0; i < s.count && !s.pending; ++i, y += step) {
+            Player* p = &s.players[i];
+            const float shade = p == s.current ? 1.0f : 0.5f;
+            FNT_Select(style->font);
+            TXT_SetBlend(style->blend);
+            TXT_SetColour(style->r * shade, style->g * shade, style->b * shade);
+            TXT_SetBox(x - 0.5f, y, x + 0.5f, 1.0f);
+            TXT_SetTransform(style->rotation, x, y);
+            TXT_Draw(p->name, style->alpha, style->sizeX * zoom, style->sizeY * zoom, 'c');
+            FNT_Select(0);
+            const float mx = inputState.mouseX, my = inputState.mouseY;
+            if (mx > x - 0.5f && mx < x + 0.5f && my > y - 0.025f && my < y + 0.025f) {
+                if (inputState.leftClicked && p != s.current) {
+                    PLR_Write(s.current);
+                    s.current = p;
+                    UI_PlayClickSound();
+                }
+                if (inputState.doubleClick) chosen = true;
+            }
+        }
+    }
+    if (!s.current && s.count > 0 && !s.pending) {
+        s.current = &s.players[0];
+        WriteCurrentToRegistry();
+    }
+    return chosen;
+}
+
+}  // namespace
+
+bool PLR_RunPages() {
+    PlayerState& s = playerState;
+    if (s.pending || s.count == 0) return RunCreatePage();
+    bool chosen = false;
+    if (s.confirmDelete)
+        RunDeletePage();
+    else
+        chosen = RunSelectPage();
+    if (chosen) {
+        // The click is used up.
+        inputState.leftClicked = 0;
+        inputState.doubleClick = 0;
+        if (s.current) PLR_Activate();
+    }
+    return chosen;
+}
 
 void PLR_ResetForTests() {
     char16_t folder[APP_PATH_SIZE];

@@ -11,6 +11,7 @@
 #include "../app/temp_folder.h"
 #include "app/app.h"
 #include "app/config.h"
+#include "app/winmsg.h"
 #include "platform/platform.h"
 
 TEST(Startup, RunsFramesOnTheBuiltContentAndQuitsCleanly) {
@@ -22,9 +23,24 @@ TEST(Startup, RunsFramesOnTheBuiltContentAndQuitsCleanly) {
     appWindow = AppWindow{};
     appConfig = AppConfig{};
 
-    plat::PostQuitAfter(1500);
+    // The splash sequence and the loading screen draw their own frames before
+    // the main loop starts, so the run is given a few seconds. The player
+    // clicks through the splash sequence: a click in the corner
+    // every few clock readings, which skips one splash screen each and hits
+    // nothing on the pages after them.
+    static uint64_t ticks = 0;
+    plat::SetTestClock(
+        [] {
+            ticks += 100;
+            if (ticks % 800 == 0) plat::PostMsg({WM_LBUTTONDOWN, 0, 0});
+            if (ticks % 800 == 400) plat::PostMsg({WM_LBUTTONUP, 0, 0});
+            return ticks;
+        },
+        1000);
+    plat::PostQuitAfter(6000);
     const std::string program = std::string(TSV_BUILD_DIR) + "/tessavon";
     EXPECT_EQ(WinMain(nullptr, nullptr, program.c_str(), 1), 1);
+    plat::ClearTestClock();
     EXPECT_GT(APP_framesRun, 10u);
 
     std::ifstream in(data + "/Moth Lantern/Tessavon/Log.txt");
@@ -34,5 +50,5 @@ TEST(Startup, RunsFramesOnTheBuiltContentAndQuitsCleanly) {
     const std::string text = log.str();
     EXPECT_EQ(text.find("Could Not Find The CID"), std::string::npos) << text;
     EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
-    EXPECT_NE(text.find("Closing Log"), std::string::npos);
+    EXPECT_NE(text.find("Closing Log"), std::string::npos) << text;
 }
