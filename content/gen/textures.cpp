@@ -169,7 +169,9 @@ Canvas GlareAtlas() {
         case 2: k = 0.8f * std::pow(in, 1.5f); break;
         default: k = std::pow(in, 4.0f) + 0.4f * std::exp(-std::pow((d - 0.55f) / 0.08f, 2.0f)); break;
         }
-        return Rgba{1, 0.97f, 0.9f, Clamp01(k)};
+        // Drawn additively: the colour itself fades out, not only the alpha.
+        const float a = Clamp01(k);
+        return Rgba{a, 0.97f * a, 0.9f * a, a};
     });
     return cv;
 }
