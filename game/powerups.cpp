@@ -256,4 +256,5 @@ void PWR_SmartBomb() {
     }
     FX_Flash(7);
     BLK_SmartBomb();
+    BAD_DestroyAll();
 }
