@@ -14,6 +14,7 @@
 #include "game/scores.h"
 #include "game/spawners.h"
 #include "render/flashes.h"
+#include "render/materials.h"
 #include "render/meshes.h"
 #include "render/particles.h"
 #include "render/trails.h"
@@ -260,9 +261,16 @@ void Explode(BaddieTurn& t) {
     BAD_Remove(t.partA, t.partB);
 }
 
-// The engine flames of the types that have them (drawn by the trails module
-// once it has its flame calls).
-void DrawFlames(BaddieTurn&) {}
+// The engine flames of the types that have them, from the mesh's flame points.
+void DrawFlames(BaddieTurn& t) {
+    const float* len = t.type->flameLength;
+    if (!(len[0] > 0)) return;
+    THRUST_Reset();
+    THRUST_SetFlicker(0.4f);
+    THRUST_SetEffects(1, 0);
+    THRUST_SetColour(0.8f, 0.5f, 0.2f);
+    for (int32_t i = 1; i <= 4 && len[i - 1] > 0; ++i) THRUST_Draw(i, len[i - 1], -1);
+}
 
 }  // namespace
 
@@ -403,6 +411,7 @@ bool BAD_Fire(const Vect* from, int32_t tag) {
 
 void BAD_BulletProcess() {
     GameObject* bullet = objectLists.current;
+    RIBBON_Create(bullet, MTL_Find("MTL_BULLETTRAIL01"), 0.3f, 4, 0.05f);
     float grace = 0.2f;
     bool first = true;
     for (;;) {
