@@ -484,7 +484,8 @@ bool BAD_CollideSphere(GameObject* mover, Vect* pushSum, float radius, float dam
                 baddieState.bossInvulnerable = 0.1f;
             }
             b->userF1 -= damage > 0.1f ? damage : 0.1f;
-        } else if (damage == 0 && T.kind == BADDIE_MINE) {
+        } else if (damage == 0 && T.kind == BADDIE_MINE && !(b->userF1 < 0)) {
+            // A mine already set off costs the craft nothing more before it goes.
             b->userF1 = -1;
             b->userI2 = 1;
             CraftHit();
