@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../app/temp_folder.h"
+#include "app/files.h"
 #include "app/timer.h"
 #include "game/rules.h"
 
@@ -97,6 +99,18 @@ TEST_F(ScorePopups, APopupWithoutLifeIsFreedAtOnce) {
     Popup(50, Vect(0, 0, 0), 0);
     SCORE_DrawPopups();
     EXPECT_EQ(Used(), 0);
+}
+
+TEST_F(ScorePopups, InitMakesTheScoresFolderAndKeepsFourLettersOfTheId) {
+    TempFolder temp;
+    const std::u16string dir = temp.Wide();
+    dir.copy(appPaths.dataDir, APP_PATH_SIZE - 1);
+    appPaths.dataDir[dir.size()] = 0;
+    SCORE_Init("TSVNLONG");
+    EXPECT_TRUE(std::filesystem::is_directory(temp.path / "Scores"));
+    EXPECT_STREQ(scoreState.gameId, "TSVN");
+    SCORE_Init(nullptr);
+    EXPECT_STREQ(scoreState.gameId, "");
 }
 
 }  // namespace
