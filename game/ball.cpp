@@ -235,8 +235,9 @@ void BALL_Process() {
                         }
                         OBJ_Kill(nullptr);
                     }
+                    // The shrinking ball's power follows its size.
+                    power = me->userF2 * sizeFactor;
                 }
-                power = me->userF2 * std::fmax(0.0f, sizeFactor);
                 const float k = std::fmin(1.0f, gdt / ((1 - absorbTime) * 0.2f + 0.01f));
                 me->position.x += (G.absorbPoint.x - me->position.x) * 0.8f * k;
                 me->position.y += (G.absorbPoint.y - me->position.y) * 0.8f * k;

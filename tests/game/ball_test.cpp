@@ -1,0 +1,185 @@
+// The energy ball and the craft's trigger: what a shot costs and the power it
+// gets, automatic firing, the energy freeze, the ball limit, absorption with
+// its refund, and that a ball still charging at the craft cannot be absorbed.
+#include "game/ball.h"
+
+#include <gtest/gtest.h>
+
+#include "app/input.h"
+#include "app/timer.h"
+#include "game/baddies.h"
+#include "game/levelmap.h"
+#include "game/objects.h"
+#include "game/powerups.h"
+#include "game/rules.h"
+#include "ui/modes.h"
+
+namespace {
+
+class BallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OBJ_Init();
+        MAP_Clear();
+        for (auto& row : mapGrid)
+            for (MapSquare& s : row) {
+                s.height = 0;
+                s.type = SQ_IN01;  // a plain floor
+            }
+        levelState = LevelState();
+        baddieState = BaddieState();
+        gameState = GameState();
+        modeState = ModeState();
+        inputState = InputState();
+        frameTimer.dt = frameTimer.gameDt = 0.01f;
+        craft = GameObject{};
+        craft.position = Vect(15, 10, 0);
+        craft.forward = Vect(0, 1, 0);
+        craft.up = Vect(0, 0, -1);
+        craft.scale = Vect(1, 1, 1);
+        craft.velocity = Vect(0, 0, 0);
+    }
+    void TearDown() override {
+        OBJ_KillAllOf(BALL_Process);
+        for (int i = 0; i < 6; ++i) OBJ_RunAll(false);
+        frameTimer = FrameTimer();
+        inputState = InputState();
+    }
+
+    void Difficulty(int d) {
+        gameState.difficulty = d;
+        GAME_ApplyDifficulty();
+    }
+
+    // A ball the craft has just started, held while the left button is down.
+    GameObject* HeldBall() {
+        gameState.craft = &craft;
+        inputState.leftDown = 1;
+        return OBJ_New(BALL_Process, nullptr);
+    }
+
+    // Runs frames until the held ball has fired (or the limit).
+    static int RunUntilFired(GameObject* ball, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            OBJ_RunAll(false);
+            if (ball->velocity.y > 0) return i;
+        }
+        return -1;
+    }
+
+    GameObject craft;
+};
+
+TEST_F(BallTest, ShotCostAndPowerOfTapsHoldsAndLowEnergy) {
+    struct Case { int difficulty; float energy; int holdFrames; float cost; float power; };
+    const Case cases[] = {
+        {0, 1.0f, 6, 0.02f, 0.1f},      // a short tap costs the least and gets the matching power
+        {0, 0.01f, 6, 0.01f, 0.05f},    // all that is left pays for a weaker ball
+        {1, 1.0f, 100, 0.3f * 0.505f, 0.505f},  // a held charge: power x shot cost
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Difficulty(c.difficulty);
+        gameState.energy = c.energy;
+        GameObject* ball = HeldBall();
+        for (int i = 0; i < c.holdFrames; ++i) OBJ_RunAll(false);
+        EXPECT_GT(gameState.pendingShotCost, 0.0f);
+        inputState.leftDown = 0;
+        ASSERT_GE(RunUntilFired(ball, 3), 0);
+        EXPECT_NEAR(c.energy - gameState.energy, c.cost, 1e-4f) << c.difficulty << " " << c.energy;
+        EXPECT_NEAR(ball->userF1, c.power, 1e-3f);
+        EXPECT_EQ(gameState.pendingShotCost, 0.0f);
+        TearDown();
+    }
+}
+
+TEST_F(BallTest, FiresByItselfAtFullPowerOrWhenEnergyRunsShort) {
+    Difficulty(0);
+    GameObject* ball = HeldBall();
+    const int frame = RunUntilFired(ball, 300);
+    EXPECT_NEAR(frame, 200, 2);
+    EXPECT_NEAR(ball->userF1, 1.0f, 0.01f);
+    EXPECT_NEAR(gameState.energy, 0.8f, 1e-3f);
+    TearDown();
+
+    SetUp();
+    Difficulty(2);
+    gameState.energy = 0.1f;
+    ball = HeldBall();
+    ASSERT_GE(RunUntilFired(ball, 300), 0);
+    EXPECT_NEAR(ball->userF1, 0.25f, 0.01f);
+    EXPECT_NEAR(gameState.energy, 0.0f, 0.005f);
+    EXPECT_EQ(gameState.deathTimer, 0.0f);  // a shot never kills the craft
+}
+
+TEST_F(BallTest, EnergyFreezeShotsCostNothing) {
+    Difficulty(1);
+    gameState.activePowerUp = POWERUP_ENERGYFREEZE;
+    gameState.powerUpTime = 10;
+    GameObject* ball = HeldBall();
+    for (int i = 0; i < 40; ++i) OBJ_RunAll(false);
+    EXPECT_EQ(gameState.pendingShotCost, 0.0f);
+    inputState.leftDown = 0;
+    ASSERT_GE(RunUntilFired(ball, 3), 0);
+    EXPECT_EQ(gameState.energy, 1.0f);
+}
+
+TEST_F(BallTest, AStrongShotKicksTheCraftBackWithoutTurningTheSteeringRound) {
+    Difficulty(0);
+    gameState.steerLock = 0.9f;
+    GameObject* ball = HeldBall();
+    for (int i = 0; i < 100; ++i) OBJ_RunAll(false);
+    inputState.leftDown = 0;
+    ASSERT_GE(RunUntilFired(ball, 3), 0);
+    EXPECT_LT(craft.velocity.y, -9.0f);
+    EXPECT_LE(gameState.steerLock, 1.0f);
+}
+
+TEST_F(BallTest, AbsorbedBallRefundsItsCostUnlessTheRefundIsTiny) {
+    struct Case { int difficulty; float power; float refund; };
+    const Case cases[] = {
+        {0, 0.5f, 0.5f * 0.2f * 1.0f},
+        {2, 0.5f, 0.5f * 0.4f * 0.6f},
+        {2, 0.04f, 0.0f},  // 0.0096 is not above the least refund
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Difficulty(c.difficulty);
+        gameState.energy = 0.5f;
+        gameState.craft = &craft;
+        gameState.absorbPoint = craft.position + craft.up * 0.2f;
+        GameObject* ball = OBJ_New(BALL_Process, nullptr);
+        ball->userF1 = c.power;
+        ball->position = Vect(15, 11.2f, 0);
+        ball->velocity = Vect(0, 1, 0);
+        inputState.rightDown = 1;
+        for (int i = 0; i < 200 && ball->state != OBJSTATE_DYING; ++i) OBJ_RunAll(false);
+        EXPECT_EQ(ball->state, OBJSTATE_DYING);
+        EXPECT_NEAR(gameState.energy - 0.5f, c.refund, 1e-4f) << c.difficulty << " " << c.power;
+        TearDown();
+    }
+}
+
+TEST_F(BallTest, AChargingBallIsNotAbsorbed) {
+    Difficulty(0);
+    GameObject* ball = HeldBall();
+    for (int i = 0; i < 60; ++i) OBJ_RunAll(false);
+    inputState.rightDown = 1;  // both buttons held
+    for (int i = 0; i < 120; ++i) OBJ_RunAll(false);
+    EXPECT_NE(ball->state, OBJSTATE_DYING);
+    EXPECT_EQ(gameState.energy, 1.0f);
+}
+
+TEST_F(BallTest, ABallBehindTheScreenIsLost) {
+    gameState.craft = nullptr;
+    GameObject* ball = OBJ_New(BALL_Process, nullptr);
+    ball->userF1 = 0.3f;
+    ball->position = Vect(15, 3, 0);
+    ball->velocity = Vect(0, -1, 0);
+    levelState.scrollRow = 4.5f;
+    for (int i = 0; i < 40 && ball->state != OBJSTATE_DYING; ++i) OBJ_RunAll(false);
+    EXPECT_EQ(ball->state, OBJSTATE_DYING);
+    EXPECT_EQ(gameState.lostBallCount, 1);
+}
+
+}  // namespace
