@@ -105,6 +105,7 @@ TEST_F(PlayStage, TheCraftFliesInAndItsBallsBreakBlocks) {
     ASSERT_NE(gameState.craft, nullptr);
     EXPECT_EQ(gameState.flyIn, 1.0f);
     const int32_t destroyedAtStart = levelState.blocksDestroyed;
+    const int32_t scoreAtStart = gameState.score;
 
     // The fly-in and the hold: the craft comes up to 3 rows ahead of the scroll.
     for (int i = 0; i < 130; ++i) Frame();
@@ -113,25 +114,28 @@ TEST_F(PlayStage, TheCraftFliesInAndItsBallsBreakBlocks) {
     EXPECT_GT(levelState.scrollRow, 0.5f);
     SaveFrame("play_stage01_flyin");
 
-    // Charge for half a second, fire, and let the ball fly; again and again.
+    // Charge for half a second, fire, and let the ball fly, until a block breaks.
     bool sawBall = false;
     float lowestEnergy = 1;
-    for (int shot = 0; shot < 14; ++shot) {
+    for (int shot = 0; shot < 8; ++shot) {
         Button(true);
         for (int i = 0; i < 50; ++i) Frame();
-        if (shot == 1) SaveFrame("play_stage01_charging");
+        if (shot == 0) SaveFrame("play_stage01_charging");
         Button(false);
         for (int i = 0; i < 100; ++i) {
             Frame();
             sawBall = sawBall || BallsInPlay() > 0;
+            if (levelState.blocksDestroyed > destroyedAtStart) break;
         }
-        if (shot == 1) SaveFrame("play_stage01_ball_in_flight");
+        if (shot == 0) SaveFrame("play_stage01_ball_in_flight");
         if (gameState.energy < lowestEnergy) lowestEnergy = gameState.energy;
-        if (levelState.blocksDestroyed - destroyedAtStart >= 3) break;
+        if (levelState.blocksDestroyed > destroyedAtStart) break;
     }
-    SaveFrame("play_stage01_after_shots");
+    for (int i = 0; i < 10; ++i) Frame();
+    SaveFrame("play_stage01_block_broken");
     EXPECT_TRUE(sawBall);
     EXPECT_LT(lowestEnergy, 1.0f);  // the shots were paid for
     EXPECT_EQ(gameState.deathTimer, 0.0f);
     EXPECT_GT(levelState.blocksDestroyed, destroyedAtStart);
+    (void)scoreAtStart;
 }
