@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/audio_write.h"
+#include "content/lib/audio_write.h"
 #include "lib/registry.h"
 
 namespace {

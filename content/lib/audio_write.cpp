@@ -1,4 +1,4 @@
-#include "lib/audio_write.h"
+#include "content/lib/audio_write.h"
 
 #include <vorbis/vorbisenc.h>
 
