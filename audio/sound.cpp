@@ -372,7 +372,11 @@ void SND_Update() {
             float step = dt / inst.fadeTime;
             if (inst.fadeLevel < inst.fadeTarget) inst.fadeLevel = std::min(inst.fadeLevel + step, inst.fadeTarget);
             else inst.fadeLevel = std::max(inst.fadeLevel - step, inst.fadeTarget);
-            if (inst.fadeLevel == inst.fadeTarget) inst.fadeTime = 0;
+            // Within rounding of the target counts as there (a third taken three times is not quite 1).
+            if (std::fabs(inst.fadeLevel - inst.fadeTarget) < 1e-5f) {
+                inst.fadeLevel = inst.fadeTarget;
+                inst.fadeTime = 0;
+            }
             if (inst.fadeLevel > 0) SND_ApplyVolume(&inst);
             else SND_Stop(inst.handle);
         } else if (soundState.refresh) {

@@ -1,6 +1,7 @@
 #include "audio/streams.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -295,7 +296,11 @@ void OGG_Update() {
             float step = frameTimer.dt / ch.fadeTime;
             if (ch.fadeLevel < ch.fadeTarget) ch.fadeLevel = std::min(ch.fadeLevel + step, ch.fadeTarget);
             else ch.fadeLevel = std::max(ch.fadeLevel - step, ch.fadeTarget);
-            if (ch.fadeLevel == ch.fadeTarget) ch.fadeTime = 0;
+            // Within rounding of the target counts as there (a third taken three times is not quite 1).
+            if (std::fabs(ch.fadeLevel - ch.fadeTarget) < 1e-5f) {
+                ch.fadeLevel = ch.fadeTarget;
+                ch.fadeTime = 0;
+            }
             if (ch.fadeLevel > 0) OGG_ApplyVolume(id);
             else OGG_Stop(id);
         } else if (soundState.refresh) {

@@ -21,7 +21,8 @@ struct Mixer {
     std::vector<AudioBuffer*> buffers;
     std::vector<float> scratch;
 };
-Mixer mixer;
+// Never destroyed: the device thread may still call in while the program exits.
+Mixer& mixer = *new Mixer;
 
 struct Lock {
     Lock() {

@@ -1,9 +1,13 @@
 // The music segments and the intro voice-overs, synthesised and encoded as
-// OGG Vorbis (mono, 22050 Hz). Looping segments are whole bars long and every
-// note dies away inside them, so a segment loops and follows another without a click.
+// OGG Vorbis (stereo, 44100 Hz). Looping segments are whole bars long and every
+// note dies away inside them, so a segment loops and follows another without a
+// click. Every segment is longer than half of a stream buffer (1.86 s at this
+// rate), so that each end of a looping segment is seen by the music's script.
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -12,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t kRate = 22050;
+constexpr int32_t kRate = 44100;
 constexpr float kTau = 6.28318530718f;
 constexpr float kBeat = 0.5f;  // 120 beats a minute
 
@@ -114,30 +118,53 @@ std::vector<float> Voice(int32_t line) {
     return tr.Done();
 }
 
-void AddOgg(ContentSink& sink, const std::string& cid, const std::vector<float>& pcm) {
-    sink.Add(cid, WriteOggVorbis(pcm, 1, kRate));
+// Stereo from mono: the right side a few milliseconds late, for some width.
+std::vector<uint8_t> Encode(const std::vector<float>& pcm) {
+    const size_t delay = size_t(kRate / 200);
+    std::vector<float> stereo(pcm.size() * 2);
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        stereo[i * 2] = pcm[i];
+        stereo[i * 2 + 1] = pcm[(i + pcm.size() - delay) % pcm.size()];
+    }
+    return WriteOggVorbis(stereo, 2, kRate);
 }
+
+// Pieces are synthesised and encoded on their own threads, then added in a
+// fixed order, so the archive is the same every time.
+struct Pieces {
+    std::vector<std::string> cids;
+    std::vector<std::future<std::vector<uint8_t>>> jobs;
+    void Add(const std::string& cid, std::function<std::vector<float>()> make) {
+        cids.push_back(cid);
+        jobs.push_back(std::async(std::launch::async, [make] { return Encode(make()); }));
+    }
+    void Finish(ContentSink& sink) {
+        for (size_t i = 0; i < cids.size(); ++i) sink.Add(cids[i], jobs[i].get());
+    }
+};
 
 }  // namespace
 
 CONTENT_GENERATOR(Music) {
+    Pieces pieces;
     // Intro: three looping segments.
-    AddOgg(sink, "OGG_INTRO01", Segment(-12, 0, false, true, 2, 1));
-    AddOgg(sink, "OGG_INTRO02", Segment(-9, 1, false, true, 2, 2));
-    AddOgg(sink, "OGG_INTRO03", Segment(-14, 0, false, true, 2, 3));
+    pieces.Add("OGG_INTRO01", [=] { return Segment(-12, 0, false, true, 2, 1); });
+    pieces.Add("OGG_INTRO02", [=] { return Segment(-9, 1, false, true, 2, 2); });
+    pieces.Add("OGG_INTRO03", [=] { return Segment(-14, 0, false, true, 2, 3); });
     // Title: a theme played once, then the drum loop again and again.
-    AddOgg(sink, "OGG_TITLE", Segment(-7, 3, true, true, 3, 4));
-    AddOgg(sink, "OGG_DRUMLOOP", Segment(-7, 2, true, false, 1, 5));
+    pieces.Add("OGG_TITLE", [=] { return Segment(-7, 3, true, true, 3, 4); });
+    pieces.Add("OGG_DRUMLOOP", [=] { return Segment(-7, 2, true, false, 1, 5); });
     // World map.
-    AddOgg(sink, "OGG_MAP01", Segment(-5, 1, false, true, 2, 6));
-    AddOgg(sink, "OGG_MAP02", Segment(-10, 3, false, true, 2, 7));
+    pieces.Add("OGG_MAP01", [=] { return Segment(-5, 1, false, true, 2, 6); });
+    pieces.Add("OGG_MAP02", [=] { return Segment(-10, 3, false, true, 2, 7); });
     // Level music: two sets of segments over related roots.
     const int32_t roots1[] = {-12, -12, -7, -9, -5, -12, -14};
     for (int32_t i = 0; i < 7; ++i)
-        AddOgg(sink, std::string("OGG_LEVEL01") + char('A' + i), Segment(roots1[i], i, true, i % 3 != 0, 2, 10 + uint32_t(i)));
+        pieces.Add(std::string("OGG_LEVEL01") + char('A' + i), [=] { return Segment(roots1[i], i, true, i % 3 != 0, 2, 10 + uint32_t(i)); });
     const int32_t roots2[] = {-10, -10, -5, -8, -3, -15};
     for (int32_t i = 0; i < 6; ++i)
-        AddOgg(sink, std::string("OGG_LEVEL02") + char('A' + i), Segment(roots2[i], i + 1, true, i % 2 == 0, 2, 20 + uint32_t(i)));
+        pieces.Add(std::string("OGG_LEVEL02") + char('A' + i), [=] { return Segment(roots2[i], i + 1, true, i % 2 == 0, 2, 20 + uint32_t(i)); });
     // Voice-overs of the intro story.
-    for (int32_t i = 1; i <= 5; ++i) AddOgg(sink, "OGG_INTRO_V" + std::to_string(i), Voice(i));
+    for (int32_t i = 1; i <= 5; ++i) pieces.Add("OGG_INTRO_V" + std::to_string(i), [=] { return Voice(i); });
+    pieces.Finish(sink);
 }
