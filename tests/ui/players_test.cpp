@@ -8,10 +8,12 @@
 #include <string>
 
 #include "../app/temp_folder.h"
+#include "app/config.h"
 #include "app/files.h"
 #include "app/registry.h"
 #include "app/token.h"
 #include "app/wide.h"
+#include "audio/sound.h"
 #include "ui/players.h"
 
 namespace {
@@ -250,4 +252,31 @@ TEST_F(PlayersTest, DefaultNameIsTheUserNameUpToItsFirstBlank) {
     // Whatever the test machine's user is, the result is a usable name or empty.
     EXPECT_TRUE(name[0] == 0 || PLR_NameUsable(name));
     for (const char16_t* c = name; *c; ++c) EXPECT_NE(*c, u' ');
+}
+
+TEST_F(PlayersTest, ActivatingAPlayerAppliesItsSoundSettings) {
+    Put("Ann.Plr", Profile("Ann", " VOLS 0.25 0.5 MUTE f"));
+    Put("Bob.Plr", Profile("Bob", " MUTE t"));
+    appConfig = AppConfig{};
+    soundState.effectsVolume = 0.8f;
+    soundState.musicVolume = 0.6f;
+    REG_WriteWideString("CurrentPlayer", u"Ann");
+    PLR_LoadAll("Players");
+    // The volumes the settings page left in the profile come back.
+    EXPECT_FLOAT_EQ(soundState.musicVolume, 0.25f);
+    EXPECT_FLOAT_EQ(soundState.effectsVolume, 0.5f);
+    EXPECT_EQ(soundState.mute, 0);
+    playerState.current = PLR_FindByName(u"Bob");
+    PLR_Activate();
+    EXPECT_EQ(soundState.mute, 1);
+
+    // "MUTE" in "Config.txt" holds whatever the player's switch says.
+    appConfig.mute = 1;
+    playerState.current = PLR_FindByName(u"Ann");
+    PLR_Activate();
+    EXPECT_EQ(soundState.mute, 1);
+    appConfig = AppConfig{};
+    soundState.mute = 0;
+    soundState.effectsVolume = 0.8f;
+    soundState.musicVolume = 0.6f;
 }
