@@ -43,7 +43,6 @@ void FADE_Draw() {
     RS_SetBlend(BLEND_SUB);
     QUAD_SetColour(f.darkness, f.darkness, f.darkness, 1);
     QUAD_SetZ(0.0003f);
-    QUAD_SetUV(0, 0, 0, 0);
     QUAD_SetRect(0, 0, 1, 1);
     QUAD_Draw();
 }
