@@ -1,6 +1,8 @@
 #include "game/spawners.h"
 
 #include <cmath>
+#include <cstdio>
+#include <initializer_list>
 #include <cstring>
 #include <strings.h>
 
@@ -13,7 +15,14 @@
 #include "game/objects.h"
 #include "game/powerups.h"
 #include "game/rules.h"
+#include "app/input.h"
+#include "game/picking.h"
+#include "render/camera.h"
 #include "render/fades.h"
+#include "render/lines.h"
+#include "render/materials.h"
+#include "render/meshes.h"
+#include "ui/widgets.h"
 
 SpawnerTable spawnerTable;
 
@@ -82,6 +91,96 @@ void FireSpawners(float s) {
     }
 }
 
+// The editor's preview objects: records outside any list, set up like new
+// objects, one per spawner shown this frame.
+GameObject g_previews[SPAWN_MAX_PREVIEWS];
+
+void ResetPreview(GameObject& p) {
+    p = GameObject{};
+    p.forward = Vect(0, 1, 0);
+    p.up = Vect(0, 0, -1);
+    p.scale = Vect(1, 1, 1);
+    p.colour = Colour(128, 128, 128, 255);
+}
+
+// A path segment 0.2 above the terrain at both ends.
+void PathSegment(float ax, float ay, float bx, float by) {
+    const Vect a(ax, ay, MAP_GetHeight(ax, ay) - 0.2f), b(bx, by, MAP_GetHeight(bx, by) - 0.2f);
+    LINE_DrawSegment(&a, &b);
+}
+
+void EditorPass(float s) {
+    SpawnerTable& T = spawnerTable;
+    const bool baddiesMode = editorState.mode == EDITOR_BADDIES;
+    const bool click = inputState.leftClicked && !widgetState.mouseTakenLastFrame;
+    if (!baddiesMode || click) {
+        T.selected = nullptr;
+        T.selectedPoint = 0;
+    }
+    const bool blinkOn = ((int32_t)(3 * frameTimer.gameTime)) % 2 == 1;
+    Spawner* picked = nullptr;
+    float pickedDepth = 1e30f;
+    T.previewsUsed = 0;
+    for (int32_t i = 0; i < T.count && i < SPAWN_MAX && T.previewsUsed < SPAWN_MAX_PREVIEWS; ++i) {
+        Spawner& sp = T.spawners[i];
+        if (sp.type <= 0 || sp.type >= BAD_TYPE_COUNT) continue;
+        const float y = (float)sp.y;
+        if (&sp != T.selected && !(y > s - 2 && y < s + 18)) continue;
+        const BaddieType& type = baddieTypes[sp.type];
+        GameObject& p = g_previews[T.previewsUsed++];
+        ResetPreview(p);
+        objectLists.current = &p;
+        p.mesh = type.meshId;
+        p.position = StartPosition(sp, type);
+        MATH_YawBasis(&p.forward, &p.up, sp.rotation * MATH_TWO_PI);
+        const float k = type.scale * sp.scale;
+        p.scale = Vect(k, k, k);
+        if (&sp != T.selected || blinkOn) MESH_Draw(p.mesh);
+        if (baddiesMode && click && PICK_PointInObject(inputState.mouseX, inputState.mouseY, &p)) {
+            const float depth = (p.position - camera.position).Length();
+            if (depth < pickedDepth) {
+                pickedDepth = depth;
+                picked = &sp;
+            }
+        }
+    }
+    if (picked) {
+        T.selected = picked;
+        T.selectedPoint = 0;
+    }
+
+    if (Spawner* sp = T.selected) {
+        LINE_SetColour(0.5f, 0.5f, 0.5f);
+        LINE_SetMaterial(MTL_Find("MTL_PATHLINE"), LINE_TEX_STRETCH);
+        LINE_SetWidth(0.2f);
+        for (int32_t i = 0; i + 1 < sp->pointCount && i + 1 < SPAWN_MAX_POINTS; ++i)
+            PathSegment((float)(sp->x + sp->points[i].dx), (float)(sp->y + sp->points[i].dy),
+                        (float)(sp->x + sp->points[i + 1].dx), (float)(sp->y + sp->points[i + 1].dy));
+        const int32_t k = T.selectedPoint;
+        if (k > 0 && k < sp->pointCount) {
+            LINE_SetWidth(0.1f);
+            const float px = (float)(sp->x + sp->points[k].dx), py = (float)(sp->y + sp->points[k].dy);
+            for (float dx : {-0.5f, 0.5f})
+                for (float dy : {-0.5f, 0.5f}) PathSegment(px, py, px + dx, py + dy);
+        }
+    }
+
+    objectLists.current = nullptr;
+    Spawner* sp = T.selected;
+    if (!sp) return;
+    if (inputState.pressed['G']) T.currentType = sp->type;
+    if (inputState.pressed[0x2E]) {
+        const int32_t k = T.selectedPoint;
+        if (k > 0 && k < sp->pointCount) {
+            for (int32_t i = k; i + 1 < sp->pointCount; ++i) sp->points[i] = sp->points[i + 1];
+            if (--sp->pointCount < 2) sp->pointCount = 0;
+            T.selectedPoint = 0;
+        } else {
+            SPAWN_Delete(sp);
+        }
+    }
+}
+
 }  // namespace
 
 void SPAWN_ClearAll() {
@@ -108,7 +207,10 @@ void SPAWN_Update() {
     baddieState.bossInvulnerable -= dt;
     RunLevelEnd(dt);
     CountOnScreen(s);
-    if (!editorState.active) FireSpawners(s);
+    if (!editorState.active)
+        FireSpawners(s);
+    else
+        EditorPass(s);
 }
 
 void SPAWN_Trigger(Spawner* sp) {
@@ -250,4 +352,75 @@ int32_t SPAWN_PickPathPoint(int32_t x, int32_t y) {
         sp->points[sel].dy = (int16_t)dy;
     }
     return 0;
+}
+
+void SPAWN_EditorPanel(float x, float* y, float buttonOffset, float rowStep, float step) {
+    SpawnerTable& T = spawnerTable;
+    int32_t last = 1;
+    while (last + 1 < BAD_TYPE_COUNT && baddieTypes[last + 1].name) ++last;
+    if (T.currentType < 1 || T.currentType > last) T.currentType = 1;
+    UI_Label(baddieTypes[T.currentType].name, x, *y);
+    int32_t pressed = 0;
+    ButtonArgs minus;
+    minus.result = &pressed;
+    minus.value = -1;
+    minus.text = "-";
+    minus.x = x + buttonOffset;
+    minus.y = *y;
+    minus.hotKey = 0xBD;
+    UI_Button(minus);
+    ButtonArgs plus = minus;
+    plus.value = 1;
+    plus.text = "+";
+    plus.x = x + 2 * buttonOffset;
+    plus.hotKey = 0xBB;
+    UI_Button(plus);
+    if (pressed != 0) {
+        T.currentType += pressed;
+        if (T.currentType < 1) T.currentType = last;
+        if (T.currentType > last) T.currentType = 1;
+        if (T.selected) T.selected->type = T.currentType;
+    }
+    Spawner* sp = T.selected;
+    if (!sp) return;
+
+    *y += rowStep;
+    SliderArgs rot;
+    rot.value = &sp->rotation;
+    rot.text = "Z Rot";
+    rot.x = x;
+    rot.y = *y;
+    UI_Slider(rot);
+
+    char text[32];
+    *y += rowStep;
+    std::snprintf(text, sizeof text, "Sc : %0.2f", sp->scale);
+    UI_Label(text, x, *y);
+    int32_t scaleStep = 0;
+    ButtonArgs b = minus;
+    b.result = &scaleStep;
+    b.hotKey = 0;
+    b.y = *y;
+    UI_Button(b);
+    b.value = 1;
+    b.text = "+";
+    b.x = x + 2 * buttonOffset;
+    UI_Button(b);
+    sp->scale += 0.1f * step * (float)scaleStep;
+
+    *y += rowStep;
+    std::snprintf(text, sizeof text, "Cnt : %d", sp->count);
+    UI_Label(text, x, *y);
+    int32_t countStep = 0;
+    b = minus;
+    b.result = &countStep;
+    b.hotKey = 0;
+    b.y = *y;
+    UI_Button(b);
+    b.value = 1;
+    b.text = "+";
+    b.x = x + 2 * buttonOffset;
+    UI_Button(b);
+    sp->count += countStep;
+    if (sp->count < 1) sp->count = 1;
 }

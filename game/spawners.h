@@ -58,3 +58,6 @@ Spawner* SPAWN_Copy(int32_t x, int32_t y);
 void SPAWN_Delete(Spawner* spawner);
 void SPAWN_AddPathPoint(int32_t x, int32_t y);
 int32_t SPAWN_PickPathPoint(int32_t x, int32_t y);
+// The editor's spawner panel: the current type with "-" and "+", and for the
+// selected spawner its turn, scale and group size.
+void SPAWN_EditorPanel(float x, float* y, float buttonOffset, float rowStep, float step);

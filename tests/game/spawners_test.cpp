@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "baddie_fixtures.h"
+#include "app/input.h"
+#include "editor/editor.h"
 #include "ui/modes.h"
 
 namespace {
@@ -193,7 +195,9 @@ TEST_F(SpawnersTest, PathsWithoutLengthHoldTheBaddieInsteadOfSendingItToNowhere)
         GameObject* b = liveBaddies[0];
         Frames(300);
         EXPECT_TRUE(std::isfinite(b->position.x) && std::isfinite(b->position.y) && std::isfinite(b->position.z));
-        if (onePoint) EXPECT_NEAR(b->position.x, 10, 1.5f);
+        if (onePoint) {
+            EXPECT_NEAR(b->position.x, 10, 1.5f);
+        }
         TearDown();
     }
 }
@@ -284,6 +288,53 @@ TEST_F(SpawnersTest, EditorTableOperations) {
     while (spawnerTable.count < SPAWN_MAX) SPAWN_New(0, 0);
     EXPECT_EQ(SPAWN_New(1, 1), nullptr);
     EXPECT_EQ(SPAWN_Copy(1, 1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class SpawnerEditorTest : public SpawnersTest {
+public:
+    void TearDown() override {
+        editorState = EditorState{};
+        inputState = InputState{};
+        SpawnersTest::TearDown();
+    }
+};
+
+TEST_F(SpawnerEditorTest, KeysDeletePointsThenTheSpawnerAndPickTheType) {
+    editorState.active = 1;
+    editorState.mode = EDITOR_BADDIES;
+    Spawner* sp = Place("Tank1", 10, 5);
+    SetPath(sp, {{0, 0}, {2, 0}, {2, 2}});
+    spawnerTable.selected = sp;
+    spawnerTable.selectedPoint = 2;
+
+    inputState.pressed['G'] = 1;
+    SPAWN_Update();
+    inputState.pressed['G'] = 0;
+    EXPECT_EQ(spawnerTable.currentType, BAD_FindType("Tank1"));
+    EXPECT_EQ(sp->spawned, 0);  // nothing fires while the editor is on
+    EXPECT_EQ(spawnerTable.previewsUsed, 1);
+
+    inputState.pressed[0x2E] = 1;
+    SPAWN_Update();
+    EXPECT_EQ(sp->pointCount, 2);
+    EXPECT_EQ(spawnerTable.selectedPoint, 0);
+    spawnerTable.selectedPoint = 1;
+    SPAWN_Update();
+    EXPECT_EQ(sp->pointCount, 0);  // a path of one point is no path
+    SPAWN_Update();
+    EXPECT_EQ(spawnerTable.count, 0);
+
+    // Outside the baddies mode the selection is dropped.
+    inputState.pressed[0x2E] = 0;
+    Spawner* other = Place("Vert1", 10, 6);
+    spawnerTable.selected = other;
+    editorState.mode = 0;
+    SPAWN_Update();
+    EXPECT_EQ(spawnerTable.selected, nullptr);
 }
 
 }  // namespace
