@@ -6,6 +6,7 @@
 #include "app/input.h"
 #include "app/timer.h"
 #include "audio/sound.h"
+#include "game/baddies.h"
 #include "game/blockhits.h"
 #include "game/levelmap.h"
 #include "game/objects.h"
@@ -23,12 +24,6 @@
 namespace {
 
 void Play(const char* cid) { SND_Play(SND_GetSampleID(cid), false, -1, 1, 0); }
-
-// Baddie contact comes with the baddies module.
-bool CollideBaddies(GameObject* mover, Vect* pushSum, float radius, float damage) {
-    (void)mover, (void)pushSum, (void)radius, (void)damage;
-    return false;
-}
 
 // Electric sparks from the trailing anchor toward the ball.
 void DrawSparks(const GameObject* me, const Vect& anchor, float charge) {
@@ -197,7 +192,7 @@ void BALL_Process() {
             out.z = 0;
             push += out;
         }
-        CollideBaddies(me, &push, 0.5f * me->scale.x, power);
+        BAD_CollideSphere(me, &push, 0.5f * me->scale.x, power);
 
         bool shieldBounce = false;
         bool pulling = false;

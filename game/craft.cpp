@@ -28,12 +28,6 @@ namespace {
 constexpr float kRingScale[3] = {0.4158f, 0.4536f, 0.4914f};
 constexpr const char* kRingMesh[3] = {"BFM_UFOR01", "BFM_UFOR02", "BFM_UFOR03"};
 
-// Baddie contact comes with the baddies module.
-bool CollideBaddies(GameObject* mover, Vect* pushSum, float radius, float damage) {
-    (void)mover, (void)pushSum, (void)radius, (void)damage;
-    return false;
-}
-
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // Crash damage of one contact frame by the difficulty.
@@ -142,7 +136,7 @@ void ControlAndCollide(GameObject* me, Vect& prev, float mx, float my, float L, 
         }
     }
     Vect badPush(0, 0, 0);
-    if (CollideBaddies(me, &badPush, 0.3f, 0)) {
+    if (BAD_CollideSphere(me, &badPush, 0.3f, 0)) {
         pushed = true;
         pushSum += badPush;
     }

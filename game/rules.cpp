@@ -27,6 +27,7 @@
 #include "render/particles.h"
 #include "ui/modes.h"
 #include "ui/players.h"
+#include "ui/settings.h"
 
 GameState gameState;
 bool gameRestartFromStart = false;
@@ -37,6 +38,7 @@ bool TipShown() { return modeState.tipPage[0] != 0; }
 
 void RequestPause() {
     if (modeState.changePending) return;
+    SET_Open(false);
     MODE_Request(GM_PAUSE);
 }
 

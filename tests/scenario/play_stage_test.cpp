@@ -137,5 +137,5 @@ TEST_F(PlayStage, TheCraftFliesInAndItsBallsBreakBlocks) {
     EXPECT_LT(lowestEnergy, 1.0f);  // the shots were paid for
     EXPECT_EQ(gameState.deathTimer, 0.0f);
     EXPECT_GT(levelState.blocksDestroyed, destroyedAtStart);
-    (void)scoreAtStart;
+    EXPECT_GT(gameState.score, scoreAtStart);
 }
