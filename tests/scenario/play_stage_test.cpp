@@ -55,6 +55,8 @@ struct PlayStage : ::testing::Test {
         ASSERT_TRUE(LMO_LoadAll());
         MAP_InitMaterials();
     }
+    // The sound device's thread must stop before the program's records go.
+    void TearDown() override { APP_Shutdown(); }
 
     // One game frame of 10 ms.
     static void Frame() {
