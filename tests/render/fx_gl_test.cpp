@@ -1,5 +1,5 @@
 // Screen effects and lines drawn on the GL device (SDL's offscreen driver)
-// with the built content's textures and materials: a beam and a glare in the
+// with the built content's textures and materials: a beam, a glare and an engine flame in the
 // world, then a flash and a fade over the frame. Frames are saved under
 // build/test-output/.
 #include <gtest/gtest.h>
@@ -28,6 +28,10 @@
 #include "render/materials.h"
 #include "render/renderstate.h"
 #include "render/textures.h"
+#include "render/trails.h"
+#include "game/objects.h"
+#include "render/meshes.h"
+#include "tests/render/fx_test_helpers.h"
 
 namespace {
 
@@ -60,12 +64,12 @@ protected:
         DEV8_Set(dev);
         dev->SetViewport(Dev8Viewport{0, 0, (uint32_t)kW, (uint32_t)kH, 0, 1});
         RS_ResetCache();
-        for (const char* tex : {"TEX_FX_WHITE", "TEX_FX_GLARE", "TEX_BALLELEC01"}) {
+        for (const char* tex : {"TEX_FX_WHITE", "TEX_FX_GLARE", "TEX_BALLELEC01", "TEX_FX_THRUST"}) {
             const std::string png = Seed("TEX", tex);
             ASSERT_FALSE(png.empty()) << tex;
             ASSERT_NE(TEX_Load_MEM(tex, png.data(), (int32_t)png.size()), 0) << tex;
         }
-        for (const char* mtl : {"MTL_FX_GLARE", "MTL_BALLELEC01"}) {
+        for (const char* mtl : {"MTL_FX_GLARE", "MTL_BALLELEC01", "MTL_FX_THRUST"}) {
             kept.push_back(Seed("MTL", mtl));
             ASSERT_NE(MTL_Load_MEM(mtl, kept.back().data()), 0) << mtl;
         }
@@ -96,7 +100,7 @@ protected:
     std::vector<std::string> kept;
 };
 
-TEST_F(FxGLTest, BeamAndGlareShowWhereTheyWereQueued) {
+TEST_F(FxGLTest, BeamGlareAndFlameShowWhereTheyWereQueued) {
     dev->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     CAM_Apply();
     RS_SetDefaults();
@@ -111,9 +115,22 @@ TEST_F(FxGLTest, BeamAndGlareShowWhereTheyWereQueued) {
     // A glare in the upper half (z points down).
     const Vect g(0, 6, -1.5f);
     FX_DrawGlare(&g, GLARE_TOPLEFT, 0.5f, 0.5f, 0.5f, 0.6f, 0);
+    // An engine flame in the lower half, blowing to the right: screen quads
+    // are culled like any other, so its corners must come out front-facing.
+    MESH_Init();
+    OBJ_Init();
+    THRUST_Reset();
+    THRUST_SetMaterial(MTL_Find("MTL_FX_THRUST"));
+    const std::vector<uint8_t> mesh = fxtest::FlameMesh().Write();
+    GameObject* craft = OBJ_New(nullptr);
+    craft->mesh = MESH_Load("BFM_FLAMETEST", mesh.data(), (int32_t)mesh.size());
+    craft->position = Vect(-1, 6, 1.5f);
+    objectLists.current = craft;
+    THRUST_SetColour(0.5f, 0.5f, 0.5f);
+    THRUST_Draw(1, 2, 0.4f);
     MTL_DrawAll();
     LIGHT_Allow(false);
-    const auto px = Read("fx_beam_and_glare.png");
+    const auto px = Read("fx_beam_glare_and_flame.png");
 
     const uint8_t* beam = At(px, kW / 2, kH / 2);
     EXPECT_GT(beam[0] + beam[1] + beam[2], 120) << "the beam crosses the middle";
@@ -121,6 +138,10 @@ TEST_F(FxGLTest, BeamAndGlareShowWhereTheyWereQueued) {
     const int gy = kH / 2 - (int)(1.5f / (6 * 0.41421f) * (kH / 2));
     const uint8_t* glow = At(px, kW / 2, gy);
     EXPECT_GT(glow[0] + glow[1] + glow[2], 120) << "the glare sits at its point";
+    const int fy = kH / 2 + (kH / 2 - gy);
+    int flame = 0;
+    for (int x = kW / 2 - 20; x < kW / 2 + 20; ++x) flame += At(px, x, fy)[0] > 40;
+    EXPECT_GT(flame, 5) << "the flame shows below the beam";
     for (const auto& [x, y] : {std::pair{2, 2}, {kW - 3, kH - 3}, {2, kH - 3}})
         EXPECT_LT(At(px, x, y)[0] + At(px, x, y)[1] + At(px, x, y)[2], 20) << x << "," << y;
 }

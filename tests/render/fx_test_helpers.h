@@ -13,6 +13,7 @@
 #include "render/quads.h"
 #include "render/renderstate.h"
 #include "render/textures.h"
+#include "tests/render/mesh_fixtures.h"
 
 namespace fxtest {
 
@@ -42,5 +43,24 @@ std::vector<V> Queued(int32_t handle) {
 }
 inline std::vector<PRCT_Vect> QueuedScreen(int32_t h) { return Queued<PRCT_Vect, MRM_QuadPRCT>(h); }
 inline std::vector<PNCT_Vect> QueuedWorld(int32_t h) { return Queued<PNCT_Vect, MRM_QuadPNCT>(h); }
+
+// A box whose flame 1 sits at its local origin and points along local -x
+// (world +x for an object in the default pose).
+inline MeshBuilder FlameMesh() {
+    MeshBuilder b = BoxMesh();
+    b.namedVertices.clear();
+    for (size_t i = 0; i < b.vertices.size(); ++i) {
+        const PNCT_Vect& v = b.vertices[i];
+        if (v.x == 0 && v.y == 0 && v.z == 0 && b.namedVertices.empty()) b.namedVertices.push_back({"V_TP01", (int32_t)i});
+    }
+    for (size_t i = 0; i < b.vertices.size(); ++i) {
+        const PNCT_Vect& v = b.vertices[i];
+        if (v.x == -1 && v.y == 0 && v.z == 0) {
+            b.namedVertices.push_back({"V_TD01", (int32_t)i});
+            break;
+        }
+    }
+    return b;
+}
 
 }  // namespace fxtest

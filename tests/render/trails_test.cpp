@@ -18,24 +18,7 @@ namespace {
 using fxtest::QueuedScreen;
 using fxtest::QueuedWorld;
 
-// A box whose flame 1 sits at its local origin and points along local -x
-// (world +x for an object in the default pose).
-MeshBuilder FlameMesh() {
-    MeshBuilder b = BoxMesh();
-    b.namedVertices.clear();
-    for (size_t i = 0; i < b.vertices.size(); ++i) {
-        const PNCT_Vect& v = b.vertices[i];
-        if (v.x == 0 && v.y == 0 && v.z == 0 && b.namedVertices.empty()) b.namedVertices.push_back({"V_TP01", (int32_t)i});
-    }
-    for (size_t i = 0; i < b.vertices.size(); ++i) {
-        const PNCT_Vect& v = b.vertices[i];
-        if (v.x == -1 && v.y == 0 && v.z == 0) {
-            b.namedVertices.push_back({"V_TD01", (int32_t)i});
-            break;
-        }
-    }
-    return b;
-}
+using fxtest::FlameMesh;
 
 class TrailsTest : public ::testing::Test {
 protected:
