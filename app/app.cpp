@@ -44,6 +44,7 @@
 
 AppWindow appWindow;
 uint64_t APP_framesRun = 0;
+void (*APP_frameHook)() = nullptr;
 const char* APP_commandLine = "";
 
 namespace {
@@ -236,6 +237,7 @@ void APP_Frame() {
         DEV_Present();
     }
     INP_EndFrame();
+    if (APP_frameHook) APP_frameHook();
 }
 
 void APP_Shutdown() {

@@ -42,3 +42,5 @@ extern const char* APP_commandLine;
 
 // Frames run so far by APP_Frame (past the single-step gate); read by tests.
 extern uint64_t APP_framesRun;
+// Tests of the whole program: called at the end of every frame when set.
+extern void (*APP_frameHook)();

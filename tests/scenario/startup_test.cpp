@@ -24,10 +24,10 @@ TEST(Startup, RunsFramesOnTheBuiltContentAndQuitsCleanly) {
     appConfig = AppConfig{};
 
     // The splash sequence and the loading screen draw their own frames before
-    // the main loop starts, so the run is given a few seconds. The player
-    // clicks through the splash sequence: a click in the corner
-    // every few clock readings, which skips one splash screen each and hits
-    // nothing on the pages after them.
+    // the main loop starts. The player clicks through the splash sequence: a
+    // click in the corner every few clock readings, which skips one splash
+    // screen each and hits nothing on the pages after them. The window closes
+    // once the game has run 30 frames; the real-time timer is only a net.
     static uint64_t ticks = 0;
     plat::SetTestClock(
         [] {
@@ -37,11 +37,17 @@ TEST(Startup, RunsFramesOnTheBuiltContentAndQuitsCleanly) {
             return ticks;
         },
         1000);
-    plat::PostQuitAfter(6000);
+    static uint64_t firstFrame;
+    firstFrame = APP_framesRun;
+    APP_frameHook = [] {
+        if (APP_framesRun == firstFrame + 30) plat::PostMsg({WM_CLOSE, 0, 0});
+    };
+    plat::PostQuitAfter(120000);
     const std::string program = std::string(TSV_BUILD_DIR) + "/tessavon";
     EXPECT_EQ(WinMain(nullptr, nullptr, program.c_str(), 1), 1);
+    APP_frameHook = nullptr;
     plat::ClearTestClock();
-    EXPECT_GT(APP_framesRun, 10u);
+    EXPECT_GE(APP_framesRun, firstFrame + 30);
 
     std::ifstream in(data + "/Moth Lantern/Tessavon/Log.txt");
     ASSERT_TRUE(in.good());
