@@ -26,6 +26,11 @@ namespace {
 // Decoration records of the title, refilled but never drawn.
 float titleRecords[8][7];
 
+// The left button as it stood at the start of this frame, before the game's
+// processes ran: the craft's fly-in clears the button while the tip holds the
+// game still, so the tip must not read the button after them.
+uint8_t tipButtonHeld = 0;
+
 float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 }  // namespace
@@ -176,7 +181,7 @@ void FE_DrawTipPage() {
     } else {
         m.tipTime = std::fmin(1.0f, m.tipTime + frameTimer.dt);
         fade = m.tipTime;
-        if (m.tipTime > 0.9f && inputState.leftDown) m.tipTime = 2;
+        if (m.tipTime > 0.9f && (inputState.leftDown || tipButtonHeld)) m.tipTime = 2;
     }
     PAG_SetFade(fade);
     PAG_SetDepthAll(0.0003f);
@@ -188,6 +193,8 @@ void FE_DrawTipPage() {
     inputState.lastKey = 0;
     inputState.pressed[VK_ESCAPE] = 0;
 }
+
+void FE_SampleTipInput() { tipButtonHeld = inputState.leftDown; }
 
 void FE_EntryTyping(int32_t maxLength) {
     ModeState& m = modeState;

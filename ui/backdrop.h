@@ -12,6 +12,8 @@ int32_t FE_TitlePage();
 // The instruction pages; returns 1 for the web site, -1 for back, else 0.
 int32_t FE_InstructionPages();
 void FE_DrawTipPage();
+// Notes the left button before the world update, for the tip page's close.
+void FE_SampleTipInput();
 void FE_DrawTextEntry(float y, float size, const char* prefix, int32_t maxLength, bool noPanel);
 // Refills the title's decoration records (which nothing draws).
 void FE_ResetTitleRecords();

@@ -183,6 +183,7 @@ void MODE_UpdateTimer() {
         inputState.leftDown = inputState.leftClicked = 0;
         inputState.rightDown = inputState.rightClicked = 0;
     }
+    FE_SampleTipInput();
 }
 
 void FE_UpdateFadeLevel() {

@@ -39,6 +39,16 @@ TEST_F(BackdropTest, TipFadesInAcceptsAHeldButtonAfterPointNineAndFadesOutInHalf
     EXPECT_EQ(modeState.tipTime, 3.0f);
 }
 
+TEST_F(BackdropTest, TipClosesOnAButtonHeldAtTheFrameStartThoughTheCraftClearedItSince) {
+    strcpy(modeState.tipPage, "PAG_TIP_FIRING");
+    modeState.tipTime = 1;
+    inputState.leftDown = 1;
+    FE_SampleTipInput();     // before the world update
+    inputState.leftDown = 0; // the craft's fly-in clears the button
+    FE_DrawTipPage();
+    EXPECT_EQ(modeState.tipTime, 2.0f);
+}
+
 TEST_F(BackdropTest, TipSwallowsInputAndStopsTheGame) {
     strcpy(modeState.tipPage, "PAG_TIP_FIRING");
     frameTimer.speed = 1;
