@@ -136,7 +136,7 @@ void FE_IntroStory() {
             if (q > 1) q = 1;
             TXT_SetBox(0, step.captionTop, 1, 1);
             FNT_Select(FONT_ARIAL);
-            TXT_Draw8(step.caption, q, 0.4f, 0.55f, 'C');
+            TXT_Draw8(step.caption, q, 0.4f, 0.55f, 'c');
             FNT_Select(FONT_GAME);
         }
         // A step's voice-over starts once, when its caption shows.

@@ -186,7 +186,7 @@ int32_t FE_MapScreen() {
     TXT_SetBox(bx - 0.09f, by - 0.03f, bx + 0.09f, 1);
     TXT_SetBlend(BLEND_ADD);
     TXT_SetColour(0.2f * e, 0.3f * e, 0.5f * e);
-    TXT_Draw8("T_ING04", e, 0.3f, 0.4f, 'C');
+    TXT_Draw8("T_ING04", e, 0.3f, 0.4f, 'c');
 
     // The checkpoint button of a stage whose checkpoint was reached.
     if (gameState.checkpointRow > 5 && gameState.checkpointStage == sel) {
@@ -229,7 +229,7 @@ int32_t FE_MapScreen() {
     TXT_SetColour(0.4f * b, 0.5f * b, 0.8f * b);
     TXT_SetBlend(BLEND_ALPHA);
     TXT_SetCharLimit(shownChars);
-    TXT_Draw8("T_ING06", b, 0.35f, 0.5f, 'C');
+    TXT_Draw8("T_ING06", b, 0.35f, 0.5f, 'c');
     return action;
 }
 

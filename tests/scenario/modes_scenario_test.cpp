@@ -124,7 +124,6 @@ struct ModesScenario : ::testing::Test {
 }  // namespace
 
 TEST_F(ModesScenario, TitlePlayersMapStagePauseAndBack) {
-    plat::SetTestClock([this] { return ticks; }, 1000);
     REG_Create(APP_REGISTRY_KEY);
     ASSERT_TRUE(APP_InitPaths());
     SET_Reset();
@@ -134,6 +133,11 @@ TEST_F(ModesScenario, TitlePlayersMapStagePauseAndBack) {
     APP_LoadGame();
     ASSERT_FALSE(appWindow.quit);
     ASSERT_EQ(modeState.current, GM_TITLE);
+    // From here on the frames run on the test clock, 20 ms each, starting where real time stood.
+    ticks = plat::GetCounter() * 1000 / plat::GetFrequency();
+    plat::SetTestClock([this] { return ticks; }, 1000);
+    frameTimer.lastCounter = (int64_t)ticks;
+    frameTimer.pendingMs = 0;
 
     // No player yet: the title shows the player pages.
     EXPECT_EQ(modeState.showPlayerPages, 1);
