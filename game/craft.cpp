@@ -21,6 +21,7 @@
 #include "render/meshes.h"
 #include "render/particles.h"
 #include "render/trails.h"
+#include "ui/intro.h"
 #include "ui/modes.h"
 
 namespace {
@@ -271,8 +272,9 @@ void CRAFT_Process() {
         if (modeState.shown == GM_LEVEL && !editorState.active && !modeState.tipPage[0])
             ControlAndCollide(me, prev, mx, my, L, sy);
 
+        const bool intro = modeState.shown == GM_INTRO;
         Vect shown = me->position;
-        if (modeState.shown != GM_INTRO) {
+        if (modeState.current != GM_INTRO) {
             if (gdt != 0) v = (me->position - prev) * (1.0f / gdt);
             me->position.y += G.scrollDelta;
             prev = me->position;
@@ -283,6 +285,8 @@ void CRAFT_Process() {
             G.bank = Clamp(G.bank + (gdt / 0.4f) * (-v.x * 0.08f - G.bank), -0.5f, 0.5f);
             MATH_RollBasis(&me->forward, &me->up, G.bank);
             MATH_YawBasis(&me->forward, &me->up, -1.2f * G.bank);
+        } else {
+            prev = me->position;  // the launch scene places the craft itself
         }
         if (G.stranded > 0.01f) {
             MATH_PitchBasis(&me->forward, &me->up, MATH_RandomFloat(-0.2f * G.stranded, -0.4f * G.stranded));
@@ -291,7 +295,10 @@ void CRAFT_Process() {
         G.absorbPoint = shown + me->up * 0.2f;
         const Vect engine = shown - me->forward * 0.1035f - me->up * 0.0135f;
 
-        ringAngle += (G.energy - G.pendingShotCost + 0.5f) * gdt;
+        if (intro)
+            ringAngle += (G.energy - G.pendingShotCost + 0.5f) * introState.launchLift * frameTimer.dt;
+        else
+            ringAngle += (G.energy - G.pendingShotCost + 0.5f) * gdt;
         for (int32_t i = 0; i < 3; ++i) {
             GameObject* r = rings[i];
             r->position = engine;
@@ -300,10 +307,15 @@ void CRAFT_Process() {
             SpinRing(i, &r->forward, &r->up, ringAngle);
             r->InvalidateMatrices();
         }
-        const float g = ((G.energy - G.pendingShotCost) * 0.7f + 0.6f) * 0.45f;
+        const float g = ((G.energy - G.pendingShotCost) * 0.7f + 0.6f) * 0.45f * (intro ? introState.launchLift : 1.0f);
         FX_DrawGlare(&engine, 3, 0.3f, 0.5f, 0.7f, g * MATH_RandomFloat(1.8f, 0.3f), 1);
         FX_DrawGlare(&engine, 2, 0.5f, 0.55f, 0.7f, g * MATH_RandomFloat(1.8f, 0.3f), 0);
 
+        if (intro) {
+            // The launch scene tilts the craft up as it lifts off.
+            me->forward = Vect(0, 1, 0);
+            MATH_PitchBasis(&me->forward, &me->up, introState.launchPitch);
+        }
         // The drawn pose hovers and rushes; every other module reads the
         // position on the terrain.
         me->position = shown;
