@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Rows separated by a zero byte: board, then name, then the next row.
     std::string bytes((const char*)data, size);
     size_t pos = 0;
-    int32_t score = 0;
+    uint32_t score = 0;
     while (pos < bytes.size()) {
         const std::string board = bytes.substr(pos, bytes.find('\0', pos) - pos);
         pos += board.size() + 1;
@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             name = bytes.substr(pos, bytes.find('\0', pos) - pos);
             pos += name.size() + 1;
         }
-        HS_AddPending(board.c_str(), score, name.empty() && (score & 1) ? nullptr : name.c_str());
-        score = score * 31 + (int32_t)board.size() - 7;
+        HS_AddPending(board.c_str(), (int32_t)score, name.empty() && (score & 1) ? nullptr : name.c_str());
+        score = score * 31u + (uint32_t)board.size() - 7u;
     }
     char plain[HS_PLAIN_LIMIT + 1];
     HS_BuildPlainText(plain, sizeof plain);

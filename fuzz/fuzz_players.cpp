@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ui/players.h"
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Player again;
     std::memset((void*)&again, 0, sizeof again);
     if (!PLR_ReadText(written, &again)) std::abort();
-    if (std::memcmp(p.name, again.name, sizeof p.name) != 0) std::abort();
+    if (std::u16string(p.name) != std::u16string(again.name)) std::abort();
     if (std::memcmp(p.scores, again.scores, sizeof p.scores) != 0) std::abort();
     if (p.continuePoint != again.continuePoint || p.difficulty != again.difficulty || p.mute != again.mute)
         std::abort();
