@@ -186,6 +186,37 @@ bool MP3_PlayFile(const char16_t* path) {
     return true;
 }
 
+void MP3_ListTracks() {
+    Mp3State& m = mp3State;
+    m.trackCount = 0;
+    const int32_t n = WSTR_Len(m.folder);
+    // An empty folder names nothing (it would list the file system's root).
+    if (n > 0) {
+        for (const plat::DirEntry& e : plat::ListFolder(WSTR_ToUtf8(m.folder))) {
+            if (m.trackCount >= MP3_MAX_TRACKS) break;
+            if (e.isDir) continue;
+            char16_t name[256];
+            WSTR_FromUtf8(name, 256, e.name.c_str());
+            if (!MP3_IsTrackName(name)) continue;
+            WSTR_Copy(m.tracks[m.trackCount++], 256, name);
+        }
+    }
+    int32_t swaps = 0;
+    for (bool swapped = true; swapped && swaps < 1000;) {
+        swapped = false;
+        for (int32_t i = 0; i + 1 < m.trackCount && swaps < 1000; ++i) {
+            if (CompareNoCase(m.tracks[i], m.tracks[i + 1]) > 0) {
+                char16_t t[256];
+                WSTR_Copy(t, 256, m.tracks[i]);
+                WSTR_Copy(m.tracks[i], 256, m.tracks[i + 1]);
+                WSTR_Copy(m.tracks[i + 1], 256, t);
+                swapped = true;
+                ++swaps;
+            }
+        }
+    }
+}
+
 void MP3_PlayNext() {
     Mp3State& m = mp3State;
     if (SoundOff() || !m.initialised || m.buffer) return;
@@ -197,31 +228,7 @@ void MP3_PlayNext() {
         bool fresh = false;
         if (m.trackCount == 0) {
             fresh = true;
-            // An empty folder names nothing (it would list the file system's root).
-            if (n > 0) {
-                for (const plat::DirEntry& e : plat::ListFolder(WSTR_ToUtf8(m.folder))) {
-                    if (m.trackCount >= MP3_MAX_TRACKS) break;
-                    if (e.isDir) continue;
-                    char16_t name[256];
-                    WSTR_FromUtf8(name, 256, e.name.c_str());
-                    if (!MP3_IsTrackName(name)) continue;
-                    WSTR_Copy(m.tracks[m.trackCount++], 256, name);
-                }
-            }
-            int32_t swaps = 0;
-            for (bool swapped = true; swapped && swaps < 1000;) {
-                swapped = false;
-                for (int32_t i = 0; i + 1 < m.trackCount && swaps < 1000; ++i) {
-                    if (CompareNoCase(m.tracks[i], m.tracks[i + 1]) > 0) {
-                        char16_t t[256];
-                        WSTR_Copy(t, 256, m.tracks[i]);
-                        WSTR_Copy(m.tracks[i], 256, m.tracks[i + 1]);
-                        WSTR_Copy(m.tracks[i + 1], 256, t);
-                        swapped = true;
-                        ++swaps;
-                    }
-                }
-            }
+            MP3_ListTracks();
             if (m.trackCount == 0) break;
         }
         while (m.trackCount > 0) {

@@ -35,6 +35,8 @@ void MP3_SaveSettings();
 void MP3_Init();
 void MP3_Restart();
 void MP3_PlayNext();
+// Lists the folder's tracks (up to MP3_MAX_TRACKS), sorted by name ignoring case.
+void MP3_ListTracks();
 bool MP3_PlayFile(const char16_t* path);
 void MP3_Stop();
 void MP3_Update();
