@@ -47,6 +47,7 @@ struct EditorState {
     int32_t view = EDITOR_VIEW_PLAN;
     uint8_t viewBlocks = 1, viewObjects = 1;
     float genLength = 0.25f, genHeight = 0.25f, genEdge = 0.25f;
+    int32_t markKind = 0;  // the mark kind that Insert places
 };
 extern EditorState editorState;
 
@@ -58,3 +59,8 @@ void EDT_LevelDialog(int32_t mode);
 // The chooser pages of game modes 8 (scenery meshes) and 9 (decal materials).
 void EDT_MeshSelectPage();
 void EDT_DecalSelectPage();
+// One texture chooser row of the right column; advances *y by rowStep.
+void EDT_TextureChooser(const char* label, int32_t* number, const char* letter, float x, float* y, float rowStep,
+                        float halfGap);
+// The lighting rows of the right column; advances *y.
+void EDT_LightingPanel(float x, float* y, float halfGap, float rowStep, float step);
