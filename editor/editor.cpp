@@ -87,7 +87,7 @@ MapSquare* CursorSquare() {
     return &mapGrid[std::clamp(editorState.cursorY, 0, MAP_HEIGHT - 1)][std::clamp(editorState.cursorX, 0, MAP_WIDTH - 1)];
 }
 
-void HeightPanel(float& y, float step) {
+void HeightPanel(float& y) {
     Slider(&editorState.pressure, "Pressure", 0.1f, y);
     y += kRow;
     char text[48];
@@ -233,7 +233,7 @@ void ToolPanel(float& y, float step) {
         break;
     }
     default:  // HILLS, FLATTEN, SET SQUARE and no tool yet
-        HeightPanel(y, step);
+        HeightPanel(y);
         std::snprintf(text, sizeof text, "Height : %0.2f", editorState.brushHeight);
         editorState.brushHeight += 0.1f * step * (float)Stepper(text, y, 0xBD, 0xBB);
         y += kRow;

@@ -13,7 +13,11 @@
 #include "game/marks.h"
 #include "game/scenery.h"
 #include "game/spawners.h"
+#include "app/memory.h"
+#include "platform/recording_device.h"
 #include "render/maths.h"
+#include "ui/modes.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -147,4 +151,57 @@ TEST_F(EditorTools, InsertRowsDuplicatesTheBandOfFour) {
     EXPECT_EQ(levelState.marks[0].row, 9);
     EXPECT_EQ(levelState.marks[1].row, 4);
     EXPECT_EQ(spawnerTable.spawners[0].y, 13);
+}
+
+TEST_F(EditorTools, InPlayOnlyTheHidingKeyActs) {
+    modeState.current = GM_LEVEL;
+    editorState.active = 0;
+    inputState.pressed[(int)'U'] = 1;
+    inputState.pressed[(int)'B'] = 1;
+    EDT_Page();
+    EXPECT_EQ(editorState.widgetsHidden, 1);
+    EXPECT_TRUE(widgetState.hidden);
+    EXPECT_EQ(editorState.blocksView, 0);  // no other key does anything in play
+    EDT_Page();  // still held down this frame: toggles back
+    EXPECT_EQ(editorState.widgetsHidden, 0);
+    EXPECT_FALSE(widgetState.hidden);
+    inputState = InputState{};
+}
+
+TEST_F(EditorTools, WithTheFlagSetToolsActOnTheSquareUnderTheMouse) {
+    RecordingDevice rec;
+    rec.Install();
+    MEM_F_Init();
+    modeState.current = GM_LEVEL;
+    editorState.active = 1;
+    editorState.mode = EDITOR_TYPE;
+    editorState.squareType = SQ_IN02;
+    editorState.cursorX = 7;
+    editorState.cursorY = 9;
+    editorState.pickedSquare = &mapGrid[9][7];
+    inputState.leftDown = 1;
+    EDT_Page();
+    EXPECT_EQ(mapGrid[9][7].type, SQ_IN02);
+
+    // Shift + right click starts a selection; C copies it to the cursor.
+    inputState = InputState{};
+    editorState.mode = EDITOR_HILLS;
+    editorState.cursorX = 2, editorState.cursorY = 2;
+    inputState.rightClicked = inputState.rightDown = 1;
+    inputState.modifiers = 1;
+    EDT_Page();
+    editorState.cursorX = 3, editorState.cursorY = 3;
+    inputState.rightClicked = 0;
+    EDT_Page();
+    ASSERT_TRUE(editorState.selectionValid);
+    EXPECT_EQ(editorState.selX1, 4);
+    mapGrid[2][2].height = -5;
+    editorState.copyHeight = 1;
+    editorState.cursorX = 10, editorState.cursorY = 20;
+    inputState = InputState{};
+    inputState.pressed[(int)'C'] = 1;
+    EDT_Page();
+    EXPECT_FLOAT_EQ(mapGrid[20][10].height, -5.0f);
+    editorState.active = 0;
+    inputState = InputState{};
 }
