@@ -32,6 +32,7 @@
 #include "ui/highscores.h"
 #include "ui/pages.h"
 #include "ui/players.h"
+#include "ui/settings.h"
 #include "ui/widgets.h"
 #include "ui/worldmap.h"
 
@@ -221,9 +222,10 @@ void TitleFrame() {
     ModeState& m = modeState;
     if (inputState.leftClicked) m.timeInMode = 0;
     int32_t result = 0;
-    // Waiting on the settings page: if SET_IsOpen(): FE_ResetTitleRecords(); SET_Update()
-    // (timeInMode := 0 when it closes) and no title page.
-    if (m.showPlayerPages) {
+    if (SET_IsOpen()) {
+        FE_ResetTitleRecords();
+        if (SET_Update()) m.timeInMode = 0;
+    } else if (m.showPlayerPages) {
         if (PLR_RunPages()) m.showPlayerPages = 0;
     } else {
         result = FE_TitlePage();
@@ -236,7 +238,8 @@ void TitleFrame() {
             PlayInterfaceSample("SND_UI_MAP", -1);
             break;
         case 4:
-            break;  // waiting on the settings page: SET_Open(true)
+            SET_Open(true);
+            break;
         case 5:
             MODE_Set(GM_INSTRUCTIONS);
             m.instructionPage = 0;
@@ -266,15 +269,20 @@ void TitleFrame() {
 }
 
 void PauseFrame() {
-    // Waiting on the settings page: if SET_IsOpen() run it (timeInMode := 0 when it closes).
-    const int32_t result = PAG_Show("PAG_PAUSE", true);
+    int32_t result = 0;
+    if (SET_IsOpen()) {
+        if (SET_Update()) modeState.timeInMode = 0;
+    } else {
+        result = PAG_Show("PAG_PAUSE", true);
+    }
     if (inputState.pressed[VK_ESCAPE]) MODE_Request(GM_LEVEL);
     switch (result) {
         case 1:
             MODE_Request(GM_LEVEL);
             break;
         case 2:
-            break;  // waiting on the settings page: SET_Open(false)
+            SET_Open(true);
+            break;
         case 3:
             MODE_Set(GM_TITLE);
             break;

@@ -6,6 +6,7 @@
 #include "app/timer.h"
 #include "game/rules.h"
 #include "ui/modes.h"
+#include "ui/players.h"
 
 namespace {
 
@@ -163,6 +164,33 @@ TEST_F(ModesTest, BankingLeadsToTheMapOrAfterTheLastStageToTheTitle) {
     MODE_BankStage();
     EXPECT_EQ(gameState.stage, 50);
     EXPECT_EQ(modeState.current, GM_TITLE);
+}
+
+TEST_F(ModesTest, PlayShowsANewPlayerTheIntroAndOthersTheMapAtTheirContinuePoint) {
+    struct Case {
+        int32_t continuePoint, score;
+        GameMode mode;
+        int32_t stage;
+    };
+    const Case cases[] = {
+        {0, 0, GM_INTRO, 0},
+        {7, 1200, GM_MAP, 7},
+        {50, 900, GM_MAP, 49},  // the completed game continues at the last stage
+    };
+    for (const Case& c : cases) {
+        Player player;
+        player.continuePoint = c.continuePoint;
+        player.scores[3] = c.score;
+        playerState.current = &player;
+        modeState = ModeState{};
+        MODE_Set(GM_TITLE);
+        MODE_StartGame();
+        EXPECT_EQ(modeState.current, c.mode) << c.continuePoint;
+        EXPECT_EQ(gameState.stage, c.stage);
+        EXPECT_EQ(modeState.introThenMap, c.mode == GM_INTRO ? 1 : 0);
+        if (c.mode == GM_MAP) EXPECT_EQ(modeState.totalScore, c.score);
+        playerState.current = nullptr;
+    }
 }
 
 }  // namespace

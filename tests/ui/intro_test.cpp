@@ -1,0 +1,86 @@
+// The intro's voice-over flags, its steps, the skip and where it leads.
+#include <gtest/gtest.h>
+
+#include "app/input.h"
+#include "app/timer.h"
+#include "app/winmsg.h"
+#include "render/language.h"
+#include "ui/intro.h"
+#include "ui/modes.h"
+
+namespace {
+
+class IntroTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        modeState = ModeState{};
+        inputState = InputState{};
+        frameTimer = FrameTimer{};
+        frameTimer.dt = 0.02f;
+        introVoiceAvailable = true;
+        languageTable.language = 0;
+    }
+    void TearDown() override { introVoiceAvailable = false; }
+};
+
+TEST_F(IntroTest, VoiceFlagsStartClearOnlyWhenTheVoiceDataExists) {
+    introVoiceAvailable = true;
+    FE_ResetIntro();
+    for (uint8_t f : introState.voicePlayed) EXPECT_EQ(f, 0);
+    introVoiceAvailable = false;
+    FE_ResetIntro();
+    for (uint8_t f : introState.voicePlayed) EXPECT_EQ(f, 1);
+}
+
+TEST_F(IntroTest, AStepsVoiceIsMarkedOnceItsCaptionShowsInAnyLanguage) {
+    languageTable.language = 2;  // not the first language: flagged, but no stream
+    FE_ResetIntro();
+    for (int i = 0; i < 10 && !introState.voicePlayed[0]; ++i) FE_IntroStory();
+    EXPECT_EQ(introState.voicePlayed[0], 1);
+    EXPECT_EQ(introState.voicePlayed[1], 0);
+    EXPECT_EQ(introState.voiceChannel, 0);
+}
+
+TEST_F(IntroTest, StepsLastTheirClockAndTheLaunchEndsAfterSixteenAndAHalfSeconds) {
+    FE_ResetIntro();
+    frameTimer.dt = 0.05f;
+    int frames = 0;
+    while (introState.introStep == 0 && frames < 1000) FE_IntroStory(), ++frames;
+    EXPECT_NEAR(frames * 0.05f, 1.7f * 3.14159f, 0.06f);
+    while (introState.introStep < 5 && frames < 2000) FE_IntroStory(), ++frames;
+    EXPECT_NEAR(frames * 0.05f, 4 * 1.7f * 3.14159f + 1.5f * 3.14159f, 0.3f);
+    modeState.introThenMap = 1;
+    while (!modeState.changePending && frames < 3000) FE_IntroStory(), ++frames;
+    EXPECT_EQ(modeState.pendingMode, GM_MAP);
+    EXPECT_EQ(modeState.introThenMap, 0);
+    EXPECT_NEAR(introState.introClock, 16.5f, 0.06f);
+}
+
+TEST_F(IntroTest, AKeySkipsToTheMapOrTheTitleButNotDuringAFade) {
+    struct Case {
+        uint8_t thenMap;
+        GameMode to;
+    };
+    for (const Case c : {Case{1, GM_MAP}, Case{0, GM_TITLE}}) {
+        modeState = ModeState{};
+        inputState = InputState{};
+        modeState.introThenMap = c.thenMap;
+        FE_ResetIntro();
+        FE_IntroStory();
+        EXPECT_EQ(modeState.changePending, 0);
+        inputState.pressed[VK_SPACE] = 1;
+        FE_IntroStory();
+        EXPECT_EQ(modeState.pendingMode, c.to);
+        EXPECT_EQ(introState.drumChannel, 0);
+    }
+    // A key while the change is pending skips nothing again.
+    modeState = ModeState{};
+    modeState.introThenMap = 1;
+    MODE_Request(GM_TITLE);
+    inputState.pressed[VK_SPACE] = 1;
+    FE_IntroStory();
+    EXPECT_EQ(modeState.pendingMode, GM_TITLE);
+    EXPECT_EQ(modeState.introThenMap, 1);
+}
+
+}  // namespace
