@@ -23,7 +23,7 @@ PngCanvas Window() {
             const float u = (float)x / n, v = (float)y / n;
             const float weave = 0.5f + 0.25f * std::sin(2 * kPi * 4 * (u + v)) + 0.25f * std::sin(2 * kPi * 3 * (u - v));
             const float grain = 0.5f + 0.5f * std::sin(2 * kPi * 16 * u) * std::sin(2 * kPi * 16 * v);
-            const float k = 0.55f + 0.3f * weave + 0.15f * grain;
+            const float k = 0.7f + 0.18f * weave + 0.12f * grain;
             c.Set(x, y, Byte(0.25f * k), Byte(0.4f * k), Byte(0.85f * k), Byte(0.85f + 0.15f * weave));
         }
     return c;
