@@ -40,7 +40,7 @@ protected:
         const std::filesystem::path pages = std::filesystem::path(TSV_SOURCE_DIR) / "content/data/pages";
         for (const char* cid : {"PAG_PIWELCOME", "PAG_PICREATE", "PAG_PIDELETE", "PAG_PISELECT", "PAG_HSOPTIONS",
                                 "PAG_HSCONFIRM", "PAG_HSRESTORE", "PAG_SETTINGS"})
-            entries.push_back({cid, Bytes(Read(pages / (std::string(cid) + ".txt")))});
+            entries.push_back({cid, Bytes(Read(pages / (std::string(cid) + ".Pag")))});
         std::vector<uint8_t> out;
         std::string why;
         ASSERT_TRUE(LMO_BuildArchive(entries, &out, &why)) << why;
