@@ -39,7 +39,7 @@ protected:
         auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
         std::vector<LMO_SourceEntry> entries = {{"TXT_GAMEID", bytes("#GAMEID TSVN\n")}};
         if (withMakerPage) {
-            std::ifstream f(std::filesystem::path(TSV_SOURCE_DIR) / "content/data/pages/PAG_MOTHSPLASH.txt");
+            std::ifstream f(std::filesystem::path(TSV_SOURCE_DIR) / "content/data/pages/PAG_MOTHSPLASH.Pag");
             std::stringstream s;
             s << f.rdbuf();
             entries.push_back({"PAG_MOTHSPLASH", bytes(s.str())});
