@@ -6,6 +6,7 @@
 #include "app/config.h"
 #include "app/input.h"
 #include "app/timer.h"
+#include "audio/sound.h"
 #include "app/winmsg.h"
 #include "render/fonts.h"
 #include "render/quads.h"
@@ -59,6 +60,10 @@ void StoreValue(int* result, int32_t value) {
 // Plays an interface sample as a sound of category 1; false when there is none.
 bool PlayInterface(SampleId id) {
     if (id == 0) return false;
+    // A failed play returns 0, which the sound layer reads as "the sound
+    // played last": only a real instance is moved to the interface sounds.
+    const SoundHandle handle = SND_Play(id, false, -1, 1.0f, 0.0f);
+    if (handle != 0) SND_SetCategory(1, handle);
     return true;
 }
 
@@ -97,8 +102,9 @@ void UI_Reset() {
 }
 
 void UI_SetSounds(const char* select, const char* click, const char* type) {
-    (void)select, (void)click, (void)type;
-    ws.selectSound = ws.clickSound = ws.typeSound = 0;
+    ws.selectSound = SND_GetSampleID(select);
+    ws.clickSound = SND_GetSampleID(click);
+    ws.typeSound = SND_GetSampleID(type);
     UI_BeginFrame();
     UI_Reset();
 }

@@ -8,12 +8,11 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/sound.h"
 #include "ui/textedit.h"
 
 inline constexpr int32_t UI_MAX_ITEMS = 100;
 inline constexpr int32_t UI_TOOLTIP_SIZE = 512;
-
-using SampleId = int32_t;
 
 // A text button. A "T_" text is a language key.
 struct ButtonArgs {
