@@ -221,7 +221,8 @@ TEST_F(PowerUps, CollectedOneShrinksAwayAndIsNotTakenTwice) {
     for (int i = 0; i < 20; i++) OBJ_RunAll(false);
     EXPECT_NEAR(obj->scale.x, 0.5f, 0.03f);
     EXPECT_EQ(gameState.score, 1000);
-    for (int i = 0; i < 25; i++) OBJ_RunAll(false);
+    // Watched frame by frame: a dying object is deleted a few frames later.
+    for (int i = 0; i < 25 && obj->state != OBJSTATE_DYING; i++) OBJ_RunAll(false);
     EXPECT_EQ(obj->state, OBJSTATE_DYING);
 }
 
@@ -239,7 +240,7 @@ TEST_F(PowerUps, SlidingDropVanishesInABlockAndLeavesTheScreen) {
     for (int i = 0; i < 12; i++) OBJ_RunAll(false);
     EXPECT_LT(obj->scale.x, 0.6f);
     EXPECT_GT(obj->scale.x, 0.3f);
-    for (int i = 0; i < 12; i++) OBJ_RunAll(false);
+    for (int i = 0; i < 12 && obj->state != OBJSTATE_DYING; i++) OBJ_RunAll(false);
     EXPECT_EQ(obj->state, OBJSTATE_DYING) << "gone 0.2 s after touching the block";
     EXPECT_EQ(gameState.score, 0) << "never collected";
 
@@ -248,7 +249,7 @@ TEST_F(PowerUps, SlidingDropVanishesInABlockAndLeavesTheScreen) {
     GameObject* low = Place(POWERUP_500, Vect(5.5f, 0.5f, 0), 0);
     for (int i = 0; i < 30; i++) OBJ_RunAll(false);
     EXPECT_EQ(low->state, OBJSTATE_RUNNING);
-    for (int i = 0; i < 260; i++) OBJ_RunAll(false);
+    for (int i = 0; i < 260 && low->state != OBJSTATE_DYING; i++) OBJ_RunAll(false);
     EXPECT_EQ(low->state, OBJSTATE_DYING);
 }
 
