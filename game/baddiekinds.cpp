@@ -90,7 +90,6 @@ void TurretTurn(BaddieTurn* t) {
     if (GameObject* gun = t->partB) {
         gun->position = b->position;
         gun->forward = b->forward;
-        gun->up = b->up;
         gun->position -= Vect(t->recoil * b->forward.x * s, t->recoil * b->forward.y * s, 0.4f * s);
         gun->InvalidateMatrices();
     }
