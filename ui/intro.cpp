@@ -100,6 +100,20 @@ void FE_ResetIntro() {
     s.drumChannel = OGG_Play("OGG_DRUMLOOP", true, 1);
 }
 
+void FE_EndLaunchScene() {
+    IntroState& s = introState;
+    // The launch craft and its rings would otherwise live on into the next
+    // screen with the scene's thrust (a lens flare over the map), and the
+    // engine loops of a skipped launch would keep sounding.
+    OBJ_KillAllOf(CRAFT_Process);
+    OBJ_KillAllOf(CRAFT_RingProcess);
+    s.launchCraft = nullptr;
+    gameState.thrust = 0;
+    SND_SetAmbient(gameState.loopChannel[LOOP_BALL_MIN], 0, -1);
+    SND_SetAmbient(gameState.loopChannel[LOOP_BALL_MID], 0, -1);
+    SND_SetAmbient(gameState.loopChannel[LOOP_BALL_MAX], 0, -1);
+}
+
 void FE_IntroStory() {
     IntroState& s = introState;
     const ModeState& m = modeState;

@@ -22,6 +22,8 @@ extern bool introMusicAvailable;
 
 // Clears the intro on entering mode 15 (drum loop started by the caller).
 void FE_ResetIntro();
+// Ends the launch scene when the intro is left: its craft and engine sounds.
+void FE_EndLaunchScene();
 // Per frame while the intro is shown: story steps, captions, skip, the end.
 void FE_IntroStory();
 // Per frame from step 5: the 3D launch scene.

@@ -159,6 +159,7 @@ void MODE_Set(GameMode mode) {
     LOG_Write("GameMode = %d\n", mode);
     if (mode == m.current) return;
     if (m.current == GM_LEVEL) PLR_Write(nullptr);
+    if (m.current == GM_INTRO) FE_EndLaunchScene();
     m.timeInMode = 0;
     m.current = mode;
     // A change made at once also ends any request still waiting, so that a

@@ -5,6 +5,7 @@
 #include "app/timer.h"
 #include "app/winmsg.h"
 #include "render/language.h"
+#include "game/rules.h"
 #include "ui/intro.h"
 #include "ui/modes.h"
 
@@ -81,6 +82,14 @@ TEST_F(IntroTest, AKeySkipsToTheMapOrTheTitleButNotDuringAFade) {
     FE_IntroStory();
     EXPECT_EQ(modeState.pendingMode, GM_TITLE);
     EXPECT_EQ(modeState.introThenMap, 1);
+}
+
+TEST_F(IntroTest, LeavingTheIntroEndsTheLaunchScenesThrust) {
+    MODE_Set(GM_INTRO);
+    gameState.thrust = 0.6f;
+    MODE_Set(GM_MAP);
+    EXPECT_EQ(gameState.thrust, 0.0f);
+    EXPECT_EQ(introState.launchCraft, nullptr);
 }
 
 }  // namespace
