@@ -4,6 +4,8 @@
 
 #include "audio/music.h"
 #include "editor/editor.h"
+#include "render/lines.h"
+#include "render/materials.h"
 #include "game/baddies.h"
 #include "game/levelmap.h"
 #include "game/objects.h"
@@ -135,10 +137,32 @@ bool ScrollReached(int32_t r, int32_t now) {
     return (lastScanRow < now) ? (r >= lastScanRow && r < now) : (r <= lastScanRow && r > now);
 }
 
+// In the editor the marks only show: a grey line across the map on each
+// mark's row near the view.
+void DrawEditorLines() {
+    if (editorState.view == EDITOR_VIEW_ZOOM) return;
+    LINE_SetColour(0.5f, 0.5f, 0.5f);
+    LINE_SetMaterial(MTL_Find("MTL_PATHLINE"), LINE_TEX_STRETCH);
+    LINE_SetWidth(0.4f);
+    const float s = levelState.scrollRow;
+    for (int32_t i = 0; i < levelState.markCount; ++i) {
+        const float row = (float)levelState.marks[i].row;
+        if (!(s - 2 < row && row < s + 18)) continue;
+        for (int32_t x = 0; x < 28; x += 2) {
+            const Vect a((float)x, row, MAP_GetHeight((float)x, row) - 0.2f);
+            const Vect b((float)(x + 2), row, MAP_GetHeight((float)(x + 2), row) - 0.2f);
+            LINE_DrawSegment(&a, &b);
+        }
+    }
+}
+
 }  // namespace
 
 void MRK_Update() {
-    if (editorState.active) return;
+    if (editorState.active) {
+        DrawEditorLines();
+        return;
+    }
     LevelState& L = levelState;
     if (L.currentMark) {
         LevelMark* done = L.currentMark;
