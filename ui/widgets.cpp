@@ -88,7 +88,8 @@ void UI_BeginFrame() {
         ws.focusItem = -1;
         ws.caret = -1;
     }
-    ws.caretBlink += frameTimer.gameDt;
+    // The caret blinks on real time, so it keeps blinking while the game stands still.
+    ws.caretBlink += frameTimer.dt;
     if (ws.caretBlink > 0.4f) ws.caretBlink = 0;
 }
 

@@ -254,6 +254,16 @@ TEST_F(WidgetsTest, AFrameWithoutAnEditFieldDropsTheFocus) {
     EXPECT_EQ(widgetState.caret, -1);
 }
 
+TEST_F(WidgetsTest, TheCaretBlinksOnRealTimeWhileTheGameStandsStill) {
+    frameTimer.gameDt = 0;
+    frameTimer.dt = 0.15f;
+    UI_BeginFrame();
+    UI_BeginFrame();
+    EXPECT_NEAR(widgetState.caretBlink, 0.3f, 1e-6f);
+    UI_BeginFrame(); // above 0.4 it starts again
+    EXPECT_EQ(widgetState.caretBlink, 0);
+}
+
 TEST_F(WidgetsTest, WhiteQuadDarkensOrPaintsBlack) {
     SKIN_DrawWhiteQuad(1, 0.1f, 0, 0, 1, 1);
     EXPECT_EQ(RS_GetBlend(), BLEND_OPAQUE);
