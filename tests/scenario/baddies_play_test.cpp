@@ -18,6 +18,7 @@
 #include "app/timer.h"
 #include "app/window.h"
 #include "game/baddies.h"
+#include "game/blocks.h"
 #include "game/levelfile.h"
 #include "game/levelmap.h"
 #include "game/objects.h"
@@ -136,6 +137,28 @@ TEST_F(BaddiesPlay, TheBosssDeathEndsTheStage) {
     ASSERT_NE(boss, nullptr);
     EXPECT_EQ(baddieState.bossActive, 1);
     EXPECT_NE(baddieState.bossState, 0);
+
+    // Past its tenth retreat the boss lays a row of "BrkB" cubes three rows
+    // nearer than itself across the middle of the corridor.
+    baddieState.bossState = 20;
+    baddieState.bossCycles = 11;
+    ScrollTo(boss->position.y - 10.5f);
+    const int32_t blocksBefore = levelState.blockCount;
+    const int32_t layRow = (int32_t)(boss->position.y - 3);
+    for (int i = 0; i < 600 && baddieState.bossState != 22; ++i) Frame();
+    EXPECT_EQ(baddieState.bossState, 22);
+    const int32_t laid = levelState.blockCount - blocksBefore;
+    EXPECT_GE(laid, 6);
+    EXPECT_LE(laid, 11);
+    for (int32_t i = blocksBefore; i < levelState.blockCount; ++i) {
+        EXPECT_EQ(blockPool[i].type, BLK_TYPE_BRKB);
+        EXPECT_EQ(blockPool[i].y, layRow);
+        EXPECT_GE(blockPool[i].x, 10);
+        EXPECT_LE(blockPool[i].x, 20);
+    }
+    for (int i = 0; i < 50; ++i) Frame();
+    SaveFrame("play_boss_laid_blocks");
+
     boss->userF1 = -1;
     bool requested = false;
     for (int i = 0; i < 800 && !requested; ++i) {
