@@ -50,11 +50,12 @@ void CopyName(char (&dst)[32], const char* src) {
 
 bool SND_Init() {
     if (SoundOff()) return true;
+    // A second start releases the first device and everything made on it.
+    if (soundState.manager) SND_Shutdown();
     for (SoundInstance& inst : soundState.instances) inst = SoundInstance{};
     soundState.lastPlayed = nullptr;
     soundState.mute = appConfig.mute;
     LOG_Write("SND : Creating Sound Manager");
-    delete soundState.manager;
     soundState.manager = new SoundManager;
     LOG_Write("SND : Initalising Sound Manager");
     int32_t hr = soundState.manager->Initialise(2, 44100, 16);

@@ -218,3 +218,17 @@ TEST(SoundOff, AFailedStartSwitchesSoundOffForTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoundTest, ASecondStartReleasesEverythingMadeOnTheFirstDevice) {
+    const SampleId id = Load("SND_A", Wav());
+    ASSERT_NE(SND_Play(id, true, -1, 1, 0), 0);
+    ASSERT_TRUE(SND_Init());
+    EXPECT_EQ(SND_GetSampleID("SND_A"), 0);
+    EXPECT_EQ(SND_Play(id, true, -1, 1, 0), 0) << "no sample is left pointing at the old device";
+    EXPECT_EQ(Load("SND_A", Wav()), 3);
+    EXPECT_NE(SND_Play(3, true, -1, 1, 0), 0);
+}
+
+}  // namespace
