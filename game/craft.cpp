@@ -213,7 +213,10 @@ void CRAFT_Process() {
         }
         MATH_Approach(&G.wheelSpeed, G.wheelSpeedTarget, 2 * gdt, 0);
 
-        if (G.energy == 0 && G.ballsAlive == 0 && std::fabs(G.scrollTarget) <= 0.5f) {
+        // A craft that has won the level is not stranded while the level ends:
+        // the end stops the scroll and refunds no longer count then.
+        const bool levelEnding = baddieState.levelEndTimer != 0 || G.levelEndReached;
+        if (G.energy == 0 && G.ballsAlive == 0 && std::fabs(G.scrollTarget) <= 0.5f && !levelEnding) {
             G.stranded += gdt * 0.5f;
             if (G.stranded > 1 && G.deathTimer == 0) GAME_CraftExplode();
         } else {

@@ -126,6 +126,18 @@ TEST_F(CraftTest, AStrandedCraftExplodesAfterTwoSeconds) {
     EXPECT_EQ(rings, 3);
 }
 
+TEST_F(CraftTest, AnEmptyCraftIsNotStrandedWhileTheLevelEnds) {
+    gameState.energy = 0;
+    gameState.scrollTarget = 0;
+    baddieState.levelEndTimer = 5;  // the boss is dead: the end sequence runs
+    Frames(300);
+    EXPECT_EQ(gameState.deathTimer, 0.0f);
+    baddieState.levelEndTimer = 0;
+    gameState.levelEndReached = 1;  // the End mark was passed
+    Frames(300);
+    EXPECT_EQ(gameState.deathTimer, 0.0f);
+}
+
 TEST_F(CraftTest, TheLevelEndHoldsTheRightButtonAndBlocksFiring) {
     baddieState.levelEndTimer = 0.9f;
     inputState.rightDown = 0;
