@@ -17,6 +17,7 @@
 #include "app/timer.h"
 #include "app/errors.h"
 #include "app/log.h"
+#include "render/camera.h"
 #include "render/fonts.h"
 #include "render/quads.h"
 #include "render/renderstate.h"
@@ -413,6 +414,8 @@ int32_t PAG_AcquireTexture(const char* cid) {
         for (int32_t s = 0; s < PAG_SLOTS && !used; ++s) {
             const Page& page = pageSlots[s];
             for (int32_t i = 0; i < page.pictureCount && !used; ++i) used = page.pictures[i].texture == row;
+            for (int32_t i = 0; i < page.puppetCount && !used; ++i)
+                used = PAG_SkeletonUsesTexture(page.puppets[i].instance.skeleton, row, 0);
         }
         if (used) continue;
         return LMO_LoadTempTexture(row, cid) ? row : 0;
@@ -438,6 +441,47 @@ void PAG_Unload(int32_t slot, bool release) {
     }
     page.name[0] = 0;
     page.textCount = page.pictureCount = page.puppetCount = 0;
+}
+
+namespace {
+
+// A carried skeleton, named with or without its "SKE_" prefix.
+int32_t AttachedSkeleton(const SkeletonBone& bone) {
+    if (!bone.attachedSkeleton[0]) return 0;
+    if (std::strncmp(bone.attachedSkeleton, "SKE_", 4) == 0) return SKE_Find(bone.attachedSkeleton);
+    char full[SPR_NAME_SIZE + 8];
+    std::snprintf(full, sizeof full, "SKE_%s", bone.attachedSkeleton);
+    return SKE_Find(full);
+}
+
+Skeleton* SkeletonAt(int32_t row) {
+    return row > 0 && row < SPR_TABLE_ROWS && skeletonTable.rows[row].name[0] ? &skeletonTable.rows[row] : nullptr;
+}
+
+} // namespace
+
+void PAG_AcquireSkeletonTextures(int32_t skeleton, int32_t depth) {
+    Skeleton* s = SkeletonAt(skeleton);
+    if (!s || depth > 5) return;
+    for (SkeletonBone& bone : s->bones) {
+        if (const int32_t carried = AttachedSkeleton(bone))
+            PAG_AcquireSkeletonTextures(carried, depth + 1);
+        else
+            bone.texture = PAG_AcquireTexture(bone.textureCid);
+    }
+}
+
+bool PAG_SkeletonUsesTexture(int32_t skeleton, int32_t texture, int32_t depth) {
+    const Skeleton* s = SkeletonAt(skeleton);
+    if (!s || depth >= 6) return false;
+    for (const SkeletonBone& bone : s->bones) {
+        if (const int32_t carried = AttachedSkeleton(bone)) {
+            if (PAG_SkeletonUsesTexture(carried, texture, depth + 1)) return true;
+        } else if (bone.texture == texture) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool PAG_Load(const char* cid, int32_t slot, bool applyStyles, bool skipPostLoad, bool quiet) {
@@ -472,8 +516,11 @@ bool PAG_Load(const char* cid, int32_t slot, bool applyStyles, bool skipPostLoad
         PagePicture& pic = page.pictures[i];
         if (pic.texture == 0 && pic.textureName[0]) pic.texture = PAG_AcquireTexture(pic.textureName);
     }
-    // No sprite skeleton exists in the game: every puppet stays a placeholder.
-    for (int32_t i = 0; i < page.puppetCount; ++i) page.puppets[i].hasSkeleton = false;
+    for (int32_t i = 0; i < page.puppetCount; ++i) {
+        PagePuppet& pup = page.puppets[i];
+        pup.instance.SPR_Init(pup.skeleton, pup.animation[0] ? pup.animation : nullptr, pup.animTime);
+        if (pup.instance.skeleton) PAG_AcquireSkeletonTextures(pup.instance.skeleton, 0);
+    }
     if (applyStyles && !SameIgnoringCase(cid, "PAG_STYLE")) PAG_ApplyStyles();
     PAG_ResolveTooltips();
     return true;
@@ -687,6 +734,32 @@ void PAG_DrawPuppets(int32_t layer) {
 }
 
 void PAG_DrawPuppet(PagePuppet* pup) {
+    const PageState& ps = pageState;
+    if (pup->instance.skeleton) {
+        // The figure stands at the world point under the centre of its square.
+        QUAD_SetRect(pup->x - 0.1f, pup->y - 0.1f, pup->x + 0.1f, pup->y + 0.1f);
+        TransformQuad();
+        float sx = 0, sy = 0;
+        for (const PRCT_Vect& c : screenQuad) sx += c.x / 4, sy += c.y / 4;
+        Vect world;
+        CAM_ScreenToWorld(&world, sx / ScreenW(), sy / ScreenH());
+        const bool cullWas = RS_IsCullOn();
+        if (pup->flags != 0) RS_SetCull(false);
+        SPR_SetPosition(&world);
+        if (ps.puppetsIgnoreZoom) {
+            SPR_SetScale(pup->scale);
+            SPR_SetRotation(pup->rotation);
+        } else {
+            SPR_SetScale(pup->scale * ps.zoom);
+            SPR_SetRotation(pup->rotation + ps.angle1 + ps.angle2);
+        }
+        SPR_SetFlipX((pup->flags & 1) != 0);
+        SPR_SetFlipY((pup->flags & 2) != 0);
+        SPR_SetColour(pup->r, pup->g, pup->b, pup->alpha * ps.fade);
+        SPR_Draw(&pup->instance, true, true);
+        RS_SetCull(cullWas);
+        return;
+    }
     // Without a sprite skeleton a puppet is a placeholder box in its colour.
     const float s = pup->scale;
     RS_SetTexture(TEX_Find("TEX_FX_WHITE"), 0);

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "render/sprites.h"
+
 inline constexpr int32_t PAG_SLOTS = 50;
 inline constexpr int32_t PAG_MAX_TEXTS = 100;
 inline constexpr int32_t PAG_MAX_PICTURES = 100;
@@ -74,8 +76,8 @@ struct PagePicture {
     char textureName[32] = "TEX_FX_WHITE";
 };
 
-// A sprite puppet item. No sprite skeleton exists in the game, so every
-// puppet draws as a placeholder box.
+// A sprite puppet item: a 2D sprite figure when its skeleton exists, else a
+// placeholder box (the game ships no skeleton).
 struct PagePuppet {
     char name[16] = "";
     float x = 0.5f, y = 0.45f;
@@ -87,8 +89,7 @@ struct PagePuppet {
     int32_t flags = 0; // bit 0 mirror in x, bit 1 mirror in y
     char skeleton[32] = "";
     char animation[32] = "";
-    bool hasSkeleton = false;
-    float speed = 1;
+    SpritePuppet instance; // started at load; without a skeleton it stays empty
     float animTime = 0;
 };
 
@@ -140,6 +141,9 @@ PagePuppet* PAG_NewPuppet();
 void PAG_ApplyStyles();
 void PAG_ResolveTooltips();
 void PAG_ResetEditState();
+// Pool textures for every bone of a sprite skeleton (and the skeletons it carries).
+void PAG_AcquireSkeletonTextures(int32_t skeleton, int32_t depth);
+bool PAG_SkeletonUsesTexture(int32_t skeleton, int32_t texture, int32_t depth);
 
 // Drawing and actions.
 int32_t PAG_Show(const char* name, bool resetUi);

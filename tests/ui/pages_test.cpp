@@ -206,6 +206,36 @@ TEST_F(PageLoadTest, AMissingPageIsFatalUnlessQuiet) {
     EXPECT_TRUE(appWindow.quit);
 }
 
+TEST_F(PageLoadTest, PuppetsTakeTheirSkeletonAndItsTexturesAtLoad) {
+    Skeleton& row = skeletonTable.rows[7];
+    row = Skeleton{};
+    std::snprintf(row.name, sizeof row.name, "SKE_PAGETEST");
+    SkeletonBone bone;
+    bone.id = 1;
+    std::snprintf(bone.textureCid, sizeof bone.textureCid, "TEX_FX_WHITE");
+    row.bones.push_back(bone);
+    auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    std::vector<uint8_t> out;
+    std::string why;
+    ASSERT_TRUE(LMO_BuildArchive({{"TXT_GAMEID", bytes("#GAMEID TSVN\n")},
+                                  {"PAG_PUPPETS", bytes("ANI \"PAGETEST\" \"\" 0.5 0.5\nANI \"NONE\" \"\"\nEND\n")}},
+                                 &out, &why));
+    std::ofstream(install.path / "game" / "Tessavon.lmo", std::ios::binary)
+        .write((const char*)out.data(), (std::streamsize)out.size());
+    ASSERT_TRUE(LMO_FindArchives());
+    ASSERT_TRUE(PAG_Load("PAG_PUPPETS", 0, true, false, false));
+    const Page* page = PAG_GetSlot(0);
+    ASSERT_EQ(page->puppetCount, 2);
+    EXPECT_EQ(page->puppets[0].instance.skeleton, 7);
+    EXPECT_EQ(page->puppets[1].instance.skeleton, 0) << "an unknown skeleton leaves a placeholder";
+    const int32_t white = TEX_Find("TEX_FX_WHITE");
+    EXPECT_EQ(row.bones[0].texture, white);
+    EXPECT_TRUE(PAG_SkeletonUsesTexture(7, white, 0));
+    EXPECT_FALSE(PAG_SkeletonUsesTexture(7, white + 1, 0));
+    PAG_Draw(0); // the figure and the placeholder both draw
+    row = Skeleton{};
+}
+
 // --- Drawing -----------------------------------------------------------------------
 
 TEST_F(PagesTest, HoveredPicturesShowTheirOtherHalfOrGrow) {
