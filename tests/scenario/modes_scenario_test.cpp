@@ -30,6 +30,7 @@
 #include "platform/dev8.h"
 #include "platform/image.h"
 #include "platform/platform.h"
+#include "ui/intro.h"
 #include "ui/modes.h"
 #include "ui/players.h"
 #include "ui/settings.h"
@@ -161,6 +162,14 @@ TEST_F(ModesScenario, TitlePlayersMapStagePauseAndBack) {
     EXPECT_EQ(modeState.introThenMap, 1);
     Frames(150);
     Shot("modes_intro");
+    // On to the launch scene: the craft lifts off in the hangar.
+    introState.introStep = 5;
+    introState.introClock = 0;
+    Frames(350);
+    EXPECT_EQ(introState.introStep, 6);
+    EXPECT_NE(introState.launchCraft, nullptr);
+    EXPECT_GT(introState.launchLift, 0.0f);
+    Shot("modes_launch");
     Key(VK_SPACE);
     EXPECT_EQ(modeState.pendingMode, GM_MAP);
     ASSERT_TRUE(RunUntil([] { return modeState.current == GM_MAP; }));
