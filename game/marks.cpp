@@ -95,8 +95,8 @@ bool Handle(LevelMark* m) {
     case MARK_WAITREV:
         G.scrollTarget = 0;
         if (levelState.blocksOnScreen != 0) return false;
-        LEV_Complete();
-        return true;
+        // Asked again next frame while another mode change holds the request.
+        return LEV_Complete();
     case MARK_SPEED1NOW: case MARK_SPEED1: G.scrollTarget = 1; return true;
     case MARK_SPEED2NOW: case MARK_SPEED2: G.scrollTarget = 2; return true;
     case MARK_SPEED3NOW: case MARK_SPEED3: G.scrollTarget = 3; return true;

@@ -279,6 +279,24 @@ TEST_F(MarksTest, EndOfLevelAsksForStageCompleteUntilTheRequestIsTaken) {
     EXPECT_EQ(modeState.pendingMode, GM_STAGECOMPLETE);
 }
 
+TEST_F(MarksTest, WaitRevEndsTheLevelOnceTheScreenIsClearAndTheRequestIsTaken) {
+    MRK_Add(20, MARK_WAITREV);
+    gameState.scrollTarget = -1.5f;
+    levelState.scrollRow = 15;
+    MRK_Update();
+    levelState.blocksOnScreen = 1;
+    MRK_Update();
+    EXPECT_EQ(gameState.scrollTarget, 0.0f);
+    levelState.blocksOnScreen = 0;
+    modeState.current = GM_PAUSE;  // paused at that moment
+    MRK_Update();
+    EXPECT_EQ(modeState.changePending, 0);
+    modeState.current = GM_LEVEL;
+    MRK_Update();
+    EXPECT_EQ(modeState.pendingMode, GM_STAGECOMPLETE);
+    EXPECT_EQ(levelState.currentMark, nullptr);
+}
+
 TEST_F(MarksTest, LevelCompleteOnTheLastStageShowsTheGameComplete) {
     gameState.helpCounter = 3;
     gameState.stage = 49;
