@@ -23,6 +23,7 @@
 #include "game/scenery.h"
 #include "game/spawners.h"
 #include "lib/registry.h"
+#include "render/materials.h"
 
 namespace {
 
@@ -205,6 +206,20 @@ int PlaceWave(int stage, int y0, const Corridor& c, Dice& dice) {
     return placed;
 }
 
+void AddDecal(const char* material, int x0, int y0, int x1, int y1) {
+    if (levelState.decalCount >= LEV_MAX_DECALS) return;
+    LevelDecal& d = levelState.decals[levelState.decalCount];
+    d = LevelDecal{};
+    // The writer saves a decal's material by its name.
+    d.material = MTL_Find(material);
+    if (!d.material) d.material = MTL_Create(material, MTL_TYPE_PNCT, ORDER_DECAL);
+    if (!d.material) return;
+    d.x0 = x0, d.y0 = y0, d.x1 = x1, d.y1 = y1;
+    d.r = d.g = d.b = 0.5f;
+    d.a = 1;
+    ++levelState.decalCount;
+}
+
 Spawner* AddSpawner(const char* type, int x, int y, int count, float rotation = 0) {
     Spawner* s = SPAWN_New(x, y);
     if (!s) return nullptr;
@@ -312,6 +327,10 @@ void BuildStage(int stage) {
                        (c.left[cy] + c.right[cy]) / 2, cy, 1);
         }
     }
+    // Arrows on the floor at the start, hazard stripes before the end.
+    AddDecal("MTL_D_ARROW01", 13, 9, 17, 13);
+    AddDecal("MTL_D_STRIPE01", c.left[endRow - 3] + 1, endRow - 3, c.right[endRow - 3], endRow - 1);
+
     // Checkpoints at about a third and two thirds of the way.
     MRK_Add(endRow / 3, MARK_CONTINUE);
     MRK_Add(endRow * 2 / 3 + 1, MARK_CONTINUE);
