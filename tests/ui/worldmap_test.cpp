@@ -5,7 +5,11 @@
 #include "game/levelmap.h"
 #include "game/rules.h"
 #include "game/stages.h"
+#include "app/input.h"
+#include "app/timer.h"
 #include "ui/modes.h"
+#include "ui/players.h"
+#include "ui/widgets.h"
 #include "ui/worldmap.h"
 
 namespace {
@@ -54,6 +58,51 @@ TEST(WorldMapTest, StagePointsFillTheWidthAndTheMapBand) {
         EXPECT_GE(y, 0.062f);
         EXPECT_LE(y, 0.737f);
     }
+}
+
+TEST(WorldMapTest, ClicksSelectReachedPointsOnlyAndADoubleClickStarts) {
+    Player player;
+    player.continuePoint = 3;
+    playerState.current = &player;
+    frameTimer = FrameTimer{};
+    frameTimer.dt = 0.02f;
+    struct Case {
+        int32_t point;
+        bool doubleClick, widgetOwnsMouse;
+        int32_t selectedAfter;
+        float flash;
+        int32_t action;
+    };
+    const Case cases[] = {
+        {2, false, false, 2, 1.0f, 0},  // a reached point is selected with a flash
+        {1, false, false, 1, 0.0f, 0},  // the selected point: no flash, no restart
+        {5, false, false, 1, 0.0f, 0},  // beyond the continue point: ignored
+        {2, false, true, 1, 0.0f, 0},   // a widget under the mouse blocks the points
+        {3, true, false, 3, 1.0f, 1},   // a double click selects and starts
+    };
+    for (const Case& c : cases) {
+        modeState = ModeState{};
+        modeState.brightness = 1;
+        modeState.storyChars = 20;
+        gameState.stage = c.point == 1 || c.point == 5 || c.widgetOwnsMouse ? 1 : 0;
+        gameState.checkpointStage = 3;
+        gameState.checkpointRow = 40;
+        widgetState.mouseTakenLastFrame = c.widgetOwnsMouse;
+        inputState = InputState{};
+        FE_StagePoint(c.point, &inputState.mouseX, &inputState.mouseY);
+        inputState.leftClicked = 1;
+        inputState.doubleClick = c.doubleClick;
+        const int32_t action = FE_MapScreen();
+        EXPECT_EQ(gameState.stage, c.selectedAfter) << c.point;
+        // The flash is set to 1 and has already decayed by this frame's 2 dt.
+        EXPECT_NEAR(modeState.mapFlash, c.flash > 0 ? 1.0f - 0.04f : 0.0f, 1e-5f) << c.point;
+        EXPECT_EQ(action, c.action) << c.point;
+        if (c.flash > 0) EXPECT_LT(modeState.storyChars, 20.0f);
+        // A start by double click begins the stage from its start, not the checkpoint.
+        if (c.doubleClick) EXPECT_EQ(gameState.checkpointStage, -1);
+    }
+    widgetState.mouseTakenLastFrame = false;
+    playerState.current = nullptr;
 }
 
 }  // namespace
