@@ -521,12 +521,12 @@ bool LEV_Read(const char16_t* path) {
     return ok;
 }
 
-bool LEV_Load(const char* name) {
-    if (!name) return false;
-    if (strcasecmp(name, "TESTPLAY") != 0) {
-        std::strncpy(levelState.levelName, name, sizeof levelState.levelName - 1);
-        levelState.levelName[sizeof levelState.levelName - 1] = 0;
-    }
+bool LEV_Load(const char* levelNameArg) {
+    if (!levelNameArg) return false;
+    // A copy first: the name may be the current level name itself.
+    char name[sizeof levelState.levelName];
+    std::snprintf(name, sizeof name, "%s", levelNameArg);
+    if (strcasecmp(name, "TESTPLAY") != 0) std::memcpy(levelState.levelName, name, sizeof name);
     char cid[64];
     std::snprintf(cid, sizeof cid, "LEV_%s", name);
     char* data = LMO_LoadCID(cid, false);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -137,6 +138,19 @@ int32_t AUD_Open(int32_t rate) {
     mixer.rate = want.freq;
     mixer.device = id;
     mixer.open = true;
+    // At exit the device thread is stopped before the program's records are
+    // destroyed (handlers registered now run before the destructors of
+    // everything built before), so it never mixes from freed sounds.
+    static bool stopAtExit = false;
+    if (!stopAtExit) {
+        stopAtExit = true;
+        std::atexit([] {
+            if (mixer.device) {
+                SDL_CloseAudioDevice(mixer.device);
+                mixer.device = 0;
+            }
+        });
+    }
     SDL_PauseAudioDevice(id, 0);
     return AUD_OK;
 }

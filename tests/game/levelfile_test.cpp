@@ -198,6 +198,8 @@ TEST_F(LevelFileTest, MissingLevelIsAFailure) {
     EXPECT_STREQ(levelState.levelName, "L07");  // TESTPLAY in any case leaves the name
     EXPECT_FALSE(LEV_Load("NOSUCHLEVEL"));
     EXPECT_STREQ(levelState.levelName, "NOSUCHLEVEL");
+    EXPECT_FALSE(LEV_Load(levelState.levelName));  // a reload by the level's own name
+    EXPECT_STREQ(levelState.levelName, "NOSUCHLEVEL");
 }
 
 TEST_F(LevelFileTest, SaveWritesIntoTheLevelsFolderOfTheDataFolder) {
