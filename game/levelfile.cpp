@@ -527,7 +527,7 @@ bool LEV_Load(const char* levelNameArg) {
     char name[sizeof levelState.levelName];
     std::snprintf(name, sizeof name, "%s", levelNameArg);
     if (strcasecmp(name, "TESTPLAY") != 0) std::memcpy(levelState.levelName, name, sizeof name);
-    char cid[64];
+    char cid[4 + sizeof name];
     std::snprintf(cid, sizeof cid, "LEV_%s", name);
     char* data = LMO_LoadCID(cid, false);
     if (!data) {

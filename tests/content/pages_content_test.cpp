@@ -145,7 +145,7 @@ TEST(GamePages, EveryScreenHasItsPage_EachReadsWholeAndNamesOnlyKnownKeys) {
         PAG_ParseText(text.data(), (int32_t)text.size());
         const Page* page = PAG_GetSlot(5);
         EXPECT_GT(page->textCount + page->pictureCount, 0) << cid;
-        if (cid == "PAG_MOTHSPLASH") EXPECT_EQ(page->textCount, 0) << "the splash runs before any font exists";
+        if (cid == "PAG_MOTHSPLASH") { EXPECT_EQ(page->textCount, 0) << "the splash runs before any font exists"; }
     }
     for (const char* screen : kScreens) EXPECT_TRUE(present.count(screen)) << "no page " << screen;
 }
@@ -160,7 +160,7 @@ TEST_F(PagesContentTest, EveryPageLoadsItsPicturesAndDraws) {
         const Page* page = PAG_GetSlot(0);
         for (int32_t i = 0; i < page->pictureCount; ++i) {
             const PagePicture& p = page->pictures[i];
-            if (p.textureName[0]) EXPECT_NE(p.texture, 0) << cid << " picture " << p.textureName;
+            if (p.textureName[0]) { EXPECT_NE(p.texture, 0) << cid << " picture " << p.textureName; }
         }
         if (PageText* name = PAG_FindText("Name", 0)) TXT_Widen("Ann", name->text);
         int toggle1 = 1, toggle2 = 1;

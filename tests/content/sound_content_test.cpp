@@ -94,7 +94,7 @@ TEST_F(SoundContentTest, EveryStreamDecodesAndEveryMusicSegmentExists) {
             OGG_Stop(id);
             // A looping segment shorter than half a stream buffer would hide
             // some of its ends from the music's script.
-            if (def->crossfade != 0) EXPECT_GT(DecodedBytes(oggs[cid]), OGG_HALF_BYTES) << seg;
+            if (def->crossfade != 0) { EXPECT_GT(DecodedBytes(oggs[cid]), OGG_HALF_BYTES) << seg; }
         }
 }
 

@@ -65,7 +65,7 @@ TEST_F(BlockHitsTest, CrackingStagesByPower) {
         Block* b = Add(10, 20, c.type);
         Hit(b, c.p);
         EXPECT_EQ(Alive(b), !c.broken) << c.type << " at " << c.p;
-        if (!c.broken) EXPECT_EQ(b->type, c.after) << c.type << " at " << c.p;
+        if (!c.broken) { EXPECT_EQ(b->type, c.after) << c.type << " at " << c.p; }
         EXPECT_EQ(gameState.blockHit, 1);
     }
 }

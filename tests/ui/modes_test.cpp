@@ -188,7 +188,7 @@ TEST_F(ModesTest, PlayShowsANewPlayerTheIntroAndOthersTheMapAtTheirContinuePoint
         EXPECT_EQ(modeState.current, c.mode) << c.continuePoint;
         EXPECT_EQ(gameState.stage, c.stage);
         EXPECT_EQ(modeState.introThenMap, c.mode == GM_INTRO ? 1 : 0);
-        if (c.mode == GM_MAP) EXPECT_EQ(modeState.totalScore, c.score);
+        if (c.mode == GM_MAP) { EXPECT_EQ(modeState.totalScore, c.score); }
         playerState.current = nullptr;
     }
 }

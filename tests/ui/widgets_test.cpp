@@ -49,7 +49,7 @@ TEST_F(WidgetsTest, AClickIsAPressOnTheButtonThenAReleaseOverIt) {
         inputState.leftClicked = 0;
         MouseAt(c.releaseX, 0.5f);
         TwoButtons(); // moved while held
-        if (c.pressX == 0.3f && c.releaseX == 0.7f) EXPECT_FALSE(widgetState.hot) << c.what;
+        if (c.pressX == 0.3f && c.releaseX == 0.7f) { EXPECT_FALSE(widgetState.hot) << c.what; }
         Release();
         TwoButtons();
         TwoButtons();

@@ -97,9 +97,9 @@ TEST(WorldMapTest, ClicksSelectReachedPointsOnlyAndADoubleClickStarts) {
         // The flash is set to 1 and has already decayed by this frame's 2 dt.
         EXPECT_NEAR(modeState.mapFlash, c.flash > 0 ? 1.0f - 0.04f : 0.0f, 1e-5f) << c.point;
         EXPECT_EQ(action, c.action) << c.point;
-        if (c.flash > 0) EXPECT_LT(modeState.storyChars, 20.0f);
+        if (c.flash > 0) { EXPECT_LT(modeState.storyChars, 20.0f); }
         // A start by double click begins the stage from its start, not the checkpoint.
-        if (c.doubleClick) EXPECT_EQ(gameState.checkpointStage, -1);
+        if (c.doubleClick) { EXPECT_EQ(gameState.checkpointStage, -1); }
     }
     widgetState.mouseTakenLastFrame = false;
     playerState.current = nullptr;
