@@ -168,7 +168,7 @@ void EditorPass(float s) {
     objectLists.current = nullptr;
     Spawner* sp = T.selected;
     if (!sp) return;
-    if (inputState.pressed['G']) T.currentType = sp->type;
+    if (inputState.pressed[(int)'G']) T.currentType = sp->type;
     if (inputState.pressed[0x2E]) {
         const int32_t k = T.selectedPoint;
         if (k > 0 && k < sp->pointCount) {

@@ -48,7 +48,7 @@ TEST_F(InputTest, KeysStayHeldWhilePressedFlagsLastOneFrame) {
     INP_OnKey(16, 1);
     INP_OnKey(300, 1);  // beyond the table: ignored
     Frame();
-    EXPECT_EQ(inputState.pressed['A'], 1);
+    EXPECT_EQ(inputState.pressed[(int)'A'], 1);
     EXPECT_EQ(inputState.lastKey, 'A');  // Shift does not count as the last key
     EXPECT_EQ(inputState.heldKey, 16);
     EXPECT_EQ(inputState.modifiers, INP_SHIFT);
@@ -56,8 +56,8 @@ TEST_F(InputTest, KeysStayHeldWhilePressedFlagsLastOneFrame) {
 
     INP_OnKey(17, 1);
     Frame();
-    EXPECT_EQ(inputState.held['A'], 1);
-    EXPECT_EQ(inputState.pressed['A'], 0);
+    EXPECT_EQ(inputState.held[(int)'A'], 1);
+    EXPECT_EQ(inputState.pressed[(int)'A'], 0);
     EXPECT_EQ(inputState.lastKey, 0);
     EXPECT_EQ(inputState.modifiers, INP_SHIFT | INP_CTRL);
     INP_OnKey(13, 1);
@@ -67,7 +67,7 @@ TEST_F(InputTest, KeysStayHeldWhilePressedFlagsLastOneFrame) {
 
     INP_OnKey('A', 0);
     Frame();
-    EXPECT_EQ(inputState.held['A'], 0);
+    EXPECT_EQ(inputState.held[(int)'A'], 0);
     EXPECT_EQ(inputState.heldKey, 13);  // releasing another key leaves the held one
     INP_OnKey(13, 0);
     EXPECT_EQ(inputState.heldKey, 0);
@@ -255,7 +255,7 @@ TEST_F(SdlInputTest, KeysTextAndButtonsFromEvents) {
     Push(b);
     APP_PumpMessages();
     Frame();
-    EXPECT_EQ(inputState.held['A'], 1);
+    EXPECT_EQ(inputState.held[(int)'A'], 1);
     EXPECT_EQ(inputState.lastKey, 'A');
     EXPECT_EQ(inputState.modifiers, INP_SHIFT);
     EXPECT_EQ(inputState.fileChar, 0);
@@ -274,7 +274,7 @@ TEST_F(SdlInputTest, KeysTextAndButtonsFromEvents) {
     APP_PumpMessages();
     INP_EndFrame();
     Frame();
-    EXPECT_EQ(inputState.held['A'], 0);
+    EXPECT_EQ(inputState.held[(int)'A'], 0);
     EXPECT_EQ(inputState.leftDown, 0);
 }
 

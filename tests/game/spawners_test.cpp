@@ -311,9 +311,9 @@ TEST_F(SpawnerEditorTest, KeysDeletePointsThenTheSpawnerAndPickTheType) {
     spawnerTable.selected = sp;
     spawnerTable.selectedPoint = 2;
 
-    inputState.pressed['G'] = 1;
+    inputState.pressed[(int)'G'] = 1;
     SPAWN_Update();
-    inputState.pressed['G'] = 0;
+    inputState.pressed[(int)'G'] = 0;
     EXPECT_EQ(spawnerTable.currentType, BAD_FindType("Tank1"));
     EXPECT_EQ(sp->spawned, 0);  // nothing fires while the editor is on
     EXPECT_EQ(spawnerTable.previewsUsed, 1);

@@ -70,9 +70,9 @@ TEST(GlyphList, ParsesFieldsMapAndFirstAdvance) {
     // The blank advances by half the mean advance, spacing included.
     float mean = (16.0f + 32 + 48 + 8) / 256 / 4 - 0.01f;
     EXPECT_FLOAT_EQ(f.glyphs[0].advance, mean * 0.5f);
-    EXPECT_EQ(f.map['A'], 3); // a later duplicate wins
-    EXPECT_EQ(f.map['B'], 2);
-    EXPECT_EQ(f.map['@'], -1);
+    EXPECT_EQ(f.map[(int)'A'], 3); // a later duplicate wins
+    EXPECT_EQ(f.map[(int)'B'], 2);
+    EXPECT_EQ(f.map[(int)'@'], -1);
 }
 
 TEST(GlyphList, BadListsStayInsideTheirData) {

@@ -151,8 +151,8 @@ TEST(Language, LanguageNumberAndCaseTables) {
 
     const uint16_t* up = languageTable.upperTable;
     const uint16_t* low = languageTable.lowerTable;
-    EXPECT_EQ(up['q'], 'Q');
-    EXPECT_EQ(low['Q'], 'q');
+    EXPECT_EQ(up[(int)'q'], 'Q');
+    EXPECT_EQ(low[(int)'Q'], 'q');
     EXPECT_EQ(up[0x00FF], 0x0178u);
     EXPECT_EQ(up[0x0451], 0x0401u);
     EXPECT_EQ(low[0x0401], 0x0451u);
@@ -160,5 +160,5 @@ TEST(Language, LanguageNumberAndCaseTables) {
     EXPECT_EQ(up[0x00EC], 0u);
     EXPECT_EQ(up[0x00F2], 0u);
     EXPECT_EQ(up[0x00E9], 0x00C9u);
-    EXPECT_EQ(up['Q'], 0u);
+    EXPECT_EQ(up[(int)'Q'], 0u);
 }

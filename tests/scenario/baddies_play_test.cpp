@@ -5,12 +5,13 @@
 // are saved under build/test-output/.
 #include <gtest/gtest.h>
 
+#include "built_game.h"
+
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "../app/temp_folder.h"
 #include "app/app.h"
 #include "app/archive.h"
 #include "app/config.h"
@@ -32,28 +33,8 @@
 
 namespace {
 
-constexpr int32_t kWidth = 640, kHeight = 480;
+struct BaddiesPlay : BuiltGame {
 
-struct BaddiesPlay : ::testing::Test {
-    TempFolder temp;
-
-    void SetUp() override {
-        ASSERT_TRUE(plat::Init());
-        appWindow = AppWindow{};
-        appConfig = AppConfig{};
-        appConfig.windowed = 1;
-        appConfig.width = kWidth;
-        appConfig.height = kHeight;
-        const std::u16string dir = temp.Wide();
-        dir.copy(appPaths.dataDir, 511);
-        appPaths.dataDir[dir.size()] = 0;
-        ASSERT_TRUE(APP_CreateWindow(nullptr));
-        APP_InitModules();
-        ASSERT_FALSE(appWindow.quit);
-        ASSERT_TRUE(LMO_FindArchives());
-        ASSERT_TRUE(LMO_LoadAll());
-        MAP_InitMaterials();
-    }
 
     static void Frame() {
         frameTimer.dt = 0.01f;
@@ -65,16 +46,6 @@ struct BaddiesPlay : ::testing::Test {
         APP_Frame();
     }
 
-    static void SaveFrame(const std::string& name) {
-        Dev8* dev = DEV8_Get();
-        uint32_t w = 0, h = 0;
-        dev->ReadBackBuffer(&w, &h, nullptr, 0);
-        std::vector<uint8_t> px((size_t)w * h * 4);
-        ASSERT_TRUE(dev->ReadBackBuffer(&w, &h, px.data(), (uint32_t)px.size()));
-        const std::string folder = std::string(TSV_BUILD_DIR) + "/test-output";
-        mkdir(folder.c_str(), 0755);
-        IMG_SavePng((folder + "/" + name + ".png").c_str(), px.data(), w, h, false);
-    }
 
     static void StartStage(int32_t stage, const char* level) {
         gameState.stage = stage;

@@ -3,12 +3,13 @@
 // build/test-output/.
 #include <gtest/gtest.h>
 
+#include "built_game.h"
+
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "../app/temp_folder.h"
 #include "app/app.h"
 #include "app/archive.h"
 #include "app/config.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-constexpr int32_t kWidth = 640, kHeight = 480;
-
 struct Placed {
     char code;
     float x, y;
@@ -48,25 +47,12 @@ std::string TextIn(float x0, float y0, float x1, float y1) {
     return s;
 }
 
-struct HudFrame : ::testing::Test {
-    TempFolder temp;
+struct HudFrame : BuiltGame {
     uint32_t width = 0, height = 0;
 
     void SetUp() override {
-        ASSERT_TRUE(plat::Init());
-        appWindow = AppWindow{};
-        appConfig = AppConfig{};
-        appConfig.windowed = 1;
-        appConfig.width = kWidth;
-        appConfig.height = kHeight;
-        const std::u16string dir = temp.Wide();
-        dir.copy(appPaths.dataDir, 511);
-        appPaths.dataDir[dir.size()] = 0;
-        ASSERT_TRUE(APP_CreateWindow(nullptr));
-        APP_InitModules();
-        ASSERT_FALSE(appWindow.quit);
-        ASSERT_TRUE(LMO_FindArchives());
-        ASSERT_TRUE(LMO_LoadAll());
+        BuiltGame::SetUp();
+        if (HasFatalFailure()) return;
         TXT_Init();
     }
     void TearDown() override { TXT_SetGlyphHookForTests(nullptr); }
@@ -83,15 +69,9 @@ struct HudFrame : ::testing::Test {
         DEV_EndScene();
         TXT_SetGlyphHookForTests(nullptr);
 
-        Dev8* dev = DEV8_Get();
         uint32_t w = 0, h = 0;
-        dev->ReadBackBuffer(&w, &h, nullptr, 0);
+        std::vector<uint8_t> px = SaveFrame(name, &w, &h);
         width = w, height = h;
-        std::vector<uint8_t> px((size_t)w * h * 4);
-        EXPECT_TRUE(dev->ReadBackBuffer(&w, &h, px.data(), (uint32_t)px.size()));
-        const std::string folder = std::string(TSV_BUILD_DIR) + "/test-output";
-        mkdir(folder.c_str(), 0755);
-        IMG_SavePng((folder + "/" + name + ".png").c_str(), px.data(), w, h, false);
         DEV_Present();
         return px;
     }

@@ -3,13 +3,14 @@
 // Each frame is saved under build/test-output/ so that people can see it.
 #include <gtest/gtest.h>
 
+#include "built_game.h"
+
 #include <sys/stat.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "../app/temp_folder.h"
 #include "app/app.h"
 #include "app/archive.h"
 #include "app/config.h"
@@ -33,28 +34,8 @@
 
 namespace {
 
-constexpr int32_t kWidth = 640, kHeight = 480;
+struct StageFrames : BuiltGame {
 
-struct StageFrames : ::testing::Test {
-    TempFolder temp;
-
-    void SetUp() override {
-        ASSERT_TRUE(plat::Init());
-        appWindow = AppWindow{};
-        appConfig = AppConfig{};
-        appConfig.windowed = 1;
-        appConfig.width = kWidth;
-        appConfig.height = kHeight;
-        const std::u16string dir = temp.Wide();
-        dir.copy(appPaths.dataDir, 511);
-        appPaths.dataDir[dir.size()] = 0;
-        ASSERT_TRUE(APP_CreateWindow(nullptr));
-        APP_InitModules();
-        ASSERT_FALSE(appWindow.quit);
-        ASSERT_TRUE(LMO_FindArchives());
-        ASSERT_TRUE(LMO_LoadAll());
-        MAP_InitMaterials();
-    }
 
     // One frame of the level pass, as the game draws it in play.
     std::vector<uint8_t> DrawFrame(const std::string& name, uint32_t* w, uint32_t* h) {
@@ -78,13 +59,7 @@ struct StageFrames : ::testing::Test {
         MTL_DrawAll();
         DEV_EndScene();
 
-        Dev8* dev = DEV8_Get();
-        dev->ReadBackBuffer(w, h, nullptr, 0);
-        std::vector<uint8_t> px((size_t)*w * *h * 4);
-        EXPECT_TRUE(dev->ReadBackBuffer(w, h, px.data(), (uint32_t)px.size()));
-        const std::string folder = std::string(TSV_BUILD_DIR) + "/test-output";
-        mkdir(folder.c_str(), 0755);
-        IMG_SavePng((folder + "/" + name + ".png").c_str(), px.data(), *w, *h, false);
+        std::vector<uint8_t> px = SaveFrame(name, w, h);
         DEV_Present();
         return px;
     }

@@ -1,0 +1,63 @@
+// Scenario tests on the built content: the modules started on the GL device
+// (SDL's offscreen driver), the archive loaded, the level data set up, and a
+// fresh data folder of the test's own. Frames are saved for people to look at.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "../app/temp_folder.h"
+#include "app/app.h"
+#include "app/archive.h"
+#include "app/config.h"
+#include "app/files.h"
+#include "app/window.h"
+#include "game/levelmap.h"
+#include "platform/dev8.h"
+#include "platform/image.h"
+#include "platform/platform.h"
+
+struct BuiltGame : ::testing::Test {
+    static constexpr int32_t kWidth = 640, kHeight = 480;
+    TempFolder temp;
+
+    void SetUp() override {
+        ASSERT_TRUE(plat::Init());
+        appWindow = AppWindow{};
+        appConfig = AppConfig{};
+        appConfig.windowed = 1;
+        appConfig.width = kWidth;
+        appConfig.height = kHeight;
+        // No sound device: its thread runs on real time, and what the music
+        // draws from the shared random generator would make runs differ.
+        appConfig.noSound = 1;
+        const std::u16string dir = temp.Wide();
+        dir.copy(appPaths.dataDir, 511);
+        appPaths.dataDir[dir.size()] = 0;
+        ASSERT_TRUE(APP_CreateWindow(nullptr));
+        APP_InitModules();
+        ASSERT_FALSE(appWindow.quit);
+        ASSERT_TRUE(LMO_FindArchives());
+        ASSERT_TRUE(LMO_LoadAll());
+        MAP_InitMaterials();
+    }
+
+    // Reads the back buffer and saves it as build/test-output/<name>.png.
+    static std::vector<uint8_t> SaveFrame(const std::string& name, uint32_t* width = nullptr,
+                                          uint32_t* height = nullptr) {
+        Dev8* dev = DEV8_Get();
+        uint32_t w = 0, h = 0;
+        dev->ReadBackBuffer(&w, &h, nullptr, 0);
+        std::vector<uint8_t> px((size_t)w * h * 4);
+        EXPECT_TRUE(dev->ReadBackBuffer(&w, &h, px.data(), (uint32_t)px.size()));
+        const std::string folder = std::string(TSV_BUILD_DIR) + "/test-output";
+        mkdir(folder.c_str(), 0755);
+        IMG_SavePng((folder + "/" + name + ".png").c_str(), px.data(), w, h, false);
+        if (width) *width = w;
+        if (height) *height = h;
+        return px;
+    }
+};
