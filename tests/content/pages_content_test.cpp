@@ -3,6 +3,8 @@
 // game's fonts and skin (each page saved under build/test-output/).
 #include <gtest/gtest.h>
 
+#include "saved_frame.h"
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -108,15 +110,7 @@ struct PagesContentTest : ::testing::Test {
         LANG_Clear();
         lmoArchiveCount = 0;
     }
-    void Snap(const std::string& name) {
-        uint32_t w = 0, h = 0;
-        dev->ReadBackBuffer(&w, &h, nullptr, 0);
-        std::vector<uint8_t> px(size_t(w) * h * 4);
-        ASSERT_TRUE(dev->ReadBackBuffer(&w, &h, px.data(), uint32_t(px.size())));
-        const std::string dir = std::string(TSV_BUILD_DIR) + "/test-output";
-        mkdir(dir.c_str(), 0755);
-        IMG_SavePng((dir + "/" + name + ".png").c_str(), px.data(), w, h, false);
-    }
+    void Snap(const std::string& name) { TEST_SaveFrame(dev, name); }
 };
 
 } // namespace

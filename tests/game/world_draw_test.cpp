@@ -3,6 +3,8 @@
 // pass and drawn by the materials, seen from where the level camera sits.
 #include <gtest/gtest.h>
 
+#include "saved_frame.h"
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -133,11 +135,8 @@ TEST(WorldDraw, BlocksOfEveryTypeAndAWallInOneFrame) {
     MTL_DrawAll();
 
     uint32_t w = 0, h = 0;
-    std::vector<uint8_t> px(W * H * 4);
-    ASSERT_TRUE(dev->ReadBackBuffer(&w, &h, px.data(), (uint32_t)px.size()));
-    const std::string dir = std::string(TSV_BUILD_DIR) + "/test-output";
-    mkdir(dir.c_str(), 0755);
-    IMG_SavePng((dir + "/world_blocks_of_each_type_and_a_wall.png").c_str(), px.data(), w, h, false);
+    std::vector<uint8_t> px = TEST_SaveFrame(dev, "world_blocks_of_each_type_and_a_wall", &w, &h);
+    ASSERT_EQ(px.size(), (size_t)W * H * 4);
 
     // Each cube covers the projection of its centre, and the types look apart.
     Matrix4 identity;

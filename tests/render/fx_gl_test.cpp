@@ -4,6 +4,8 @@
 // build/test-output/.
 #include <gtest/gtest.h>
 
+#include "saved_frame.h"
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -85,16 +87,7 @@ protected:
         DEV8_Set(nullptr);
         MEM_F_Reset();
     }
-    std::vector<uint8_t> Read(const char* name) {
-        uint32_t w = 0, h = 0;
-        dev->ReadBackBuffer(&w, &h, nullptr, 0);
-        std::vector<uint8_t> px((size_t)w * h * 4);
-        EXPECT_TRUE(dev->ReadBackBuffer(&w, &h, px.data(), (uint32_t)px.size()));
-        const std::string dir = std::string(TSV_BUILD_DIR) + "/test-output";
-        mkdir(dir.c_str(), 0755);
-        IMG_SavePng((dir + "/" + name).c_str(), px.data(), w, h, false);
-        return px;
-    }
+    std::vector<uint8_t> Read(const char* name) { return TEST_SaveFrame(dev, name); }
     static const uint8_t* At(const std::vector<uint8_t>& px, int x, int y) { return &px[((size_t)y * kW + x) * 4]; }
     Dev8* dev = nullptr;
     std::vector<std::string> kept;
@@ -130,7 +123,7 @@ TEST_F(FxGLTest, BeamGlareAndFlameShowWhereTheyWereQueued) {
     THRUST_Draw(1, 2, 0.4f);
     MTL_DrawAll();
     LIGHT_Allow(false);
-    const auto px = Read("fx_beam_glare_and_flame.png");
+    const auto px = Read("fx_beam_glare_and_flame");
 
     const uint8_t* beam = At(px, kW / 2, kH / 2);
     EXPECT_GT(beam[0] + beam[1] + beam[2], 120) << "the beam crosses the middle";
@@ -153,7 +146,7 @@ TEST_F(FxGLTest, FlashAddsItsColourAndTheFadeDarkensEverything) {
     for (FlashPreset& p : flashPresets) p.timer = 0;
     FX_Flash(2);  // red
     FX_DrawFlashes();
-    const auto flashed = Read("fx_red_flash.png");
+    const auto flashed = Read("fx_red_flash");
     const uint8_t* c = At(flashed, 10, 100);
     EXPECT_GT(c[0], 0x20 + 60);
     EXPECT_NEAR(c[1], 0x20, 3);
@@ -162,7 +155,7 @@ TEST_F(FxGLTest, FlashAddsItsColourAndTheFadeDarkensEverything) {
     fadeState = FadeState{};
     FADE_SetLevel(0);  // black
     FADE_DrawOverlays();
-    const auto black = Read("fx_fade_black.png");
+    const auto black = Read("fx_fade_black");
     for (int i = 0; i < 3; ++i) EXPECT_LT(At(black, 64, 64)[i], 4) << i;
 }
 

@@ -2,6 +2,8 @@
 // saves the frame it checks under build/test-output/.
 #include <gtest/gtest.h>
 
+#include "saved_frame.h"
+
 #include <sys/stat.h>
 
 #include <cmath>
@@ -76,14 +78,7 @@ struct GLDeviceTest : ::testing::Test {
     }
 
     // Reads the frame and saves it for people to look at.
-    std::vector<uint8_t> Snap(const std::string& name) {
-        uint32_t w = 0, h = 0;
-        std::vector<uint8_t> px = Read(&w, &h);
-        const std::string dir = std::string(TSV_BUILD_DIR) + "/test-output";
-        mkdir(dir.c_str(), 0755);
-        IMG_SavePng((dir + "/" + name + ".png").c_str(), px.data(), w, h, false);
-        return px;
-    }
+    std::vector<uint8_t> Snap(const std::string& name) { return TEST_SaveFrame(dev, name); }
 
     static const uint8_t* At(const std::vector<uint8_t>& px, uint32_t x, uint32_t y, uint32_t w = kW) {
         return &px[((size_t)y * w + x) * 4];

@@ -3,6 +3,8 @@
 // GL device where the mesh lands where its object's world matrix says.
 #include <gtest/gtest.h>
 
+#include "saved_frame.h"
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -141,11 +143,8 @@ TEST_F(MeshDrawTest, GLFrameShowsTheMeshWhereItsWorldMatrixPutsIt) {
     dev->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FFu, 1.0f, 0);
     Frame();
     uint32_t w = 0, h = 0;
-    std::vector<uint8_t> px(W * H * 4);
-    ASSERT_TRUE(dev->ReadBackBuffer(&w, &h, px.data(), (uint32_t)px.size()));
-    const std::string dir = std::string(TSV_BUILD_DIR) + "/test-output";
-    mkdir(dir.c_str(), 0755);
-    IMG_SavePng((dir + "/mesh_box_left_of_centre.png").c_str(), px.data(), w, h, false);
+    std::vector<uint8_t> px = TEST_SaveFrame(dev, "mesh_box_left_of_centre", &w, &h);
+    ASSERT_EQ(px.size(), (size_t)W * H * 4);
 
     // The box spans world x -1.5..-0.5 (its local x -1..0 turned to world -x),
     // y 0..1 and 1 unit up from z 0: project its centre through the same matrices.

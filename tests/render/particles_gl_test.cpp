@@ -3,6 +3,8 @@
 // content, saved under build/test-output/.
 #include <gtest/gtest.h>
 
+#include "saved_frame.h"
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -96,12 +98,8 @@ TEST(ParticlesGLTest, ABlockExplosionLightsUpTheMiddleOfTheFrame) {
     MTL_DrawAll();
 
     uint32_t w = 0, h = 0;
-    dev->ReadBackBuffer(&w, &h, nullptr, 0);
-    std::vector<uint8_t> px((size_t)w * h * 4);
-    ASSERT_TRUE(dev->ReadBackBuffer(&w, &h, px.data(), (uint32_t)px.size()));
-    const std::string dir = std::string(TSV_BUILD_DIR) + "/test-output";
-    mkdir(dir.c_str(), 0755);
-    IMG_SavePng((dir + "/particles_block_explosion_big.png").c_str(), px.data(), w, h, false);
+    std::vector<uint8_t> px = TEST_SaveFrame(dev, "particles_block_explosion_big", &w, &h);
+    ASSERT_FALSE(px.empty());
 
     auto at = [&](int x, int y) { return &px[((size_t)y * w + x) * 4]; };
     // A hot middle: the flash and the flames are orange to white.

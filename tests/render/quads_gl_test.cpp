@@ -3,6 +3,8 @@
 // build/test-output/.
 #include <gtest/gtest.h>
 
+#include "saved_frame.h"
+
 #include <sys/stat.h>
 
 #include <string>
@@ -63,16 +65,7 @@ struct QuadsGLTest : ::testing::Test {
         DEV8_Set(nullptr);
     }
 
-    std::vector<uint8_t> Snap(const std::string& name) {
-        uint32_t w = 0, h = 0;
-        dev->ReadBackBuffer(&w, &h, nullptr, 0);
-        std::vector<uint8_t> px((size_t)w * h * 4);
-        EXPECT_TRUE(dev->ReadBackBuffer(&w, &h, px.data(), (uint32_t)px.size()));
-        const std::string dir = std::string(TSV_BUILD_DIR) + "/test-output";
-        mkdir(dir.c_str(), 0755);
-        IMG_SavePng((dir + "/" + name + ".png").c_str(), px.data(), w, h, false);
-        return px;
-    }
+    std::vector<uint8_t> Snap(const std::string& name) { return TEST_SaveFrame(dev, name); }
     static const uint8_t* At(const std::vector<uint8_t>& px, int x, int y) { return &px[((size_t)y * kW + x) * 4]; }
 };
 

@@ -2,6 +2,8 @@
 // under build/test-output/.
 #include <gtest/gtest.h>
 
+#include "saved_frame.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -69,16 +71,7 @@ struct TextDrawTest : ::testing::Test {
         lmoArchiveCount = 0;
     }
 
-    std::vector<uint8_t> Snap(const std::string& name) {
-        uint32_t w = 0, h = 0;
-        dev->ReadBackBuffer(&w, &h, nullptr, 0);
-        std::vector<uint8_t> px(size_t(w) * h * 4);
-        EXPECT_TRUE(dev->ReadBackBuffer(&w, &h, px.data(), uint32_t(px.size())));
-        const std::string dir = std::string(TSV_BUILD_DIR) + "/test-output";
-        mkdir(dir.c_str(), 0755);
-        IMG_SavePng((dir + "/" + name + ".png").c_str(), px.data(), w, h, false);
-        return px;
-    }
+    std::vector<uint8_t> Snap(const std::string& name) { return TEST_SaveFrame(dev, name); }
     static int Ink(const std::vector<uint8_t>& px, uint32_t x, uint32_t y) {
         const uint8_t* p = &px[(size_t(y) * kW + x) * 4];
         return (p[0] + p[1] + p[2]) / 3;

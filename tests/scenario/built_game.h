@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../app/temp_folder.h"
+#include "saved_frame.h"
 #include "app/app.h"
 #include "app/archive.h"
 #include "app/config.h"
@@ -48,16 +49,6 @@ struct BuiltGame : ::testing::Test {
     // Reads the back buffer and saves it as build/test-output/<name>.png.
     static std::vector<uint8_t> SaveFrame(const std::string& name, uint32_t* width = nullptr,
                                           uint32_t* height = nullptr) {
-        Dev8* dev = DEV8_Get();
-        uint32_t w = 0, h = 0;
-        dev->ReadBackBuffer(&w, &h, nullptr, 0);
-        std::vector<uint8_t> px((size_t)w * h * 4);
-        EXPECT_TRUE(dev->ReadBackBuffer(&w, &h, px.data(), (uint32_t)px.size()));
-        const std::string folder = std::string(TSV_BUILD_DIR) + "/test-output";
-        mkdir(folder.c_str(), 0755);
-        IMG_SavePng((folder + "/" + name + ".png").c_str(), px.data(), w, h, false);
-        if (width) *width = w;
-        if (height) *height = h;
-        return px;
+        return TEST_SaveFrame(DEV8_Get(), name, width, height);
     }
 };

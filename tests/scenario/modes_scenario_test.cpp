@@ -4,6 +4,8 @@
 // back to the title. Each screen is saved under build/test-output/.
 #include <gtest/gtest.h>
 
+#include "saved_frame.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -107,13 +109,8 @@ struct ModesScenario : ::testing::Test {
     void Shot(const std::string& name) {
         Dev8* dev = DEV8_Get();
         ASSERT_NE(dev, nullptr);
-        uint32_t w = 0, h = 0;
-        dev->ReadBackBuffer(&w, &h, nullptr, 0);
-        std::vector<uint8_t> px((size_t)w * h * 4);
-        ASSERT_TRUE(dev->ReadBackBuffer(&w, &h, px.data(), (uint32_t)px.size()));
-        const std::string folder = std::string(TSV_BUILD_DIR) + "/test-output";
-        mkdir(folder.c_str(), 0755);
-        IMG_SavePng((folder + "/" + name + ".png").c_str(), px.data(), w, h, false);
+        const std::vector<uint8_t> px = TEST_SaveFrame(dev, name);
+        ASSERT_FALSE(px.empty());
         // A screen that shows anything at all is not one flat colour.
         bool varied = false;
         for (size_t i = 4; i < px.size() && !varied; i += 4)
