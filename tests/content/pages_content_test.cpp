@@ -3,7 +3,7 @@
 // game's fonts and skin (each page saved under build/test-output/).
 #include <gtest/gtest.h>
 
-#include "saved_frame.h"
+#include "gl_frames.h"
 
 #include <sys/stat.h>
 
@@ -67,22 +67,10 @@ struct PagesContentTest : ::testing::Test {
     Dev8* dev = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(plat::Init());
-        ASSERT_NE(plat::CreateMainWindow("Tessavon tests"), nullptr);
-        appWindow = AppWindow{};
-        appWindow.window = plat::MainWindow();
         appConfig.width = kW;
         appConfig.height = kH;
-        RS_ResetForTests();
-        TEX_ResetTable();
-        Dev8PresentParams p;
-        p.BackBufferWidth = kW;
-        p.BackBufferHeight = kH;
-        p.Windowed = true;
-        ASSERT_EQ(DEV8_GetSystem()->CreateDevice(appWindow.window, p, &dev), D3D_OK);
-        DEV8_Set(dev);
-        dev->SetViewport(Dev8Viewport{0, 0, kW, kH, 0, 1});
-        RS_ResetCache();
+        dev = TEST_CreateGLDevice(kW, kH);
+        ASSERT_NE(dev, nullptr);
         RS_SetDefaults();
         RS_Set(D3DRS_LIGHTING, 0);
         const std::u16string dir = fs::path(TSV_BUILD_DIR).u16string();

@@ -3,7 +3,7 @@
 // pass and drawn by the materials, seen from where the level camera sits.
 #include <gtest/gtest.h>
 
-#include "saved_frame.h"
+#include "gl_frames.h"
 
 #include <sys/stat.h>
 
@@ -58,22 +58,9 @@ void LoadContent() {
 }
 
 TEST(WorldDraw, BlocksOfEveryTypeAndAWallInOneFrame) {
-    ASSERT_TRUE(plat::Init());
-    ASSERT_NE(plat::CreateMainWindow("Tessavon tests"), nullptr);
-    appWindow = AppWindow{};
-    appWindow.window = plat::MainWindow();
-    RS_ResetForTests();
-    TEX_ResetTable();
     constexpr uint32_t W = 320, H = 240;
-    Dev8* dev = nullptr;
-    Dev8PresentParams p;
-    p.BackBufferWidth = W;
-    p.BackBufferHeight = H;
-    p.Windowed = true;
-    ASSERT_EQ(DEV8_GetSystem()->CreateDevice(appWindow.window, p, &dev), D3D_OK);
-    DEV8_Set(dev);
-    dev->SetViewport(Dev8Viewport{0, 0, W, H, 0, 1});
-    RS_ResetCache();
+    Dev8* dev = TEST_CreateGLDevice(W, H);
+    ASSERT_NE(dev, nullptr);
     RS_SetDefaults();
     RS_Set(D3DRS_LIGHTING, 0);
 

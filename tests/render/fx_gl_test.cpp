@@ -4,7 +4,7 @@
 // build/test-output/.
 #include <gtest/gtest.h>
 
-#include "saved_frame.h"
+#include "gl_frames.h"
 
 #include <sys/stat.h>
 
@@ -47,25 +47,13 @@ std::string Seed(const char* kind, const std::string& cid) {
 class FxGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(plat::Init());
-        ASSERT_NE(plat::CreateMainWindow("Tessavon tests"), nullptr);
-        appWindow = AppWindow{};
-        appWindow.window = plat::MainWindow();
         appConfig.width = kW;
         appConfig.height = kH;
-        RS_ResetForTests();
-        TEX_ResetTable();
+        dev = TEST_CreateGLDevice(kW, kH);
+        ASSERT_NE(dev, nullptr);
         MEM_F_Init();
         MEM_F_Reset();
         MTL_Reset();
-        Dev8PresentParams params;
-        params.BackBufferWidth = kW;
-        params.BackBufferHeight = kH;
-        params.Windowed = true;
-        ASSERT_EQ(DEV8_GetSystem()->CreateDevice(appWindow.window, params, &dev), D3D_OK);
-        DEV8_Set(dev);
-        dev->SetViewport(Dev8Viewport{0, 0, (uint32_t)kW, (uint32_t)kH, 0, 1});
-        RS_ResetCache();
         for (const char* tex : {"TEX_FX_WHITE", "TEX_FX_GLARE", "TEX_BALLELEC01", "TEX_FX_THRUST"}) {
             const std::string png = Seed("TEX", tex);
             ASSERT_FALSE(png.empty()) << tex;

@@ -2,7 +2,7 @@
 // saves the frame it checks under build/test-output/.
 #include <gtest/gtest.h>
 
-#include "saved_frame.h"
+#include "gl_frames.h"
 
 #include <sys/stat.h>
 

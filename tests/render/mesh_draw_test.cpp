@@ -3,7 +3,7 @@
 // GL device where the mesh lands where its object's world matrix says.
 #include <gtest/gtest.h>
 
-#include "saved_frame.h"
+#include "gl_frames.h"
 
 #include <sys/stat.h>
 
@@ -108,21 +108,10 @@ TEST_F(MeshDrawTest, ResetReleasesEachBufferOnceAndTheNextDrawMakesThemAgain) {
 }
 
 TEST_F(MeshDrawTest, GLFrameShowsTheMeshWhereItsWorldMatrixPutsIt) {
-    ASSERT_TRUE(plat::Init());
-    ASSERT_NE(plat::CreateMainWindow("Tessavon tests"), nullptr);
-    appWindow = AppWindow{};
-    appWindow.window = plat::MainWindow();
-    RS_ResetForTests();
-    TEX_ResetTable();
     constexpr uint32_t W = 96, H = 96;
-    Dev8* dev = nullptr;
-    Dev8PresentParams p;
-    p.BackBufferWidth = W;
-    p.BackBufferHeight = H;
-    p.Windowed = true;
-    ASSERT_EQ(DEV8_GetSystem()->CreateDevice(appWindow.window, p, &dev), D3D_OK);
-    DEV8_Set(dev);
-    const Dev8Viewport vp{0, 0, W, H, 0, 1};
+    Dev8* dev = TEST_CreateGLDevice(W, H);
+    ASSERT_NE(dev, nullptr);
+const Dev8Viewport vp{0, 0, W, H, 0, 1};
     dev->SetViewport(vp);
     RS_ResetCache();
     RS_SetDefaults();

@@ -3,7 +3,7 @@
 // content, saved under build/test-output/.
 #include <gtest/gtest.h>
 
-#include "saved_frame.h"
+#include "gl_frames.h"
 
 #include <sys/stat.h>
 

@@ -3,7 +3,7 @@
 // build/test-output/.
 #include <gtest/gtest.h>
 
-#include "saved_frame.h"
+#include "gl_frames.h"
 
 #include <sys/stat.h>
 
@@ -32,25 +32,13 @@ struct QuadsGLTest : ::testing::Test {
     Dev8* dev = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(plat::Init());
-        ASSERT_NE(plat::CreateMainWindow("Tessavon tests"), nullptr);
-        appWindow = AppWindow{};
-        appWindow.window = plat::MainWindow();
         appConfig.width = kW;
         appConfig.height = kH;
-        RS_ResetForTests();
-        TEX_ResetTable();
+        dev = TEST_CreateGLDevice(kW, kH);
+        ASSERT_NE(dev, nullptr);
         MEM_F_Init();
         MEM_F_Reset();
         MTL_Reset();
-        Dev8PresentParams p;
-        p.BackBufferWidth = kW;
-        p.BackBufferHeight = kH;
-        p.Windowed = true;
-        ASSERT_EQ(DEV8_GetSystem()->CreateDevice(appWindow.window, p, &dev), D3D_OK);
-        DEV8_Set(dev);
-        dev->SetViewport(Dev8Viewport{0, 0, (uint32_t)kW, (uint32_t)kH, 0, 1});
-        RS_ResetCache();
         dev->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
         camera = Camera{};
         CAM_Apply();

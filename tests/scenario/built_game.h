@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../app/temp_folder.h"
-#include "saved_frame.h"
+#include "gl_frames.h"
 #include "app/app.h"
 #include "app/archive.h"
 #include "app/config.h"

@@ -4,7 +4,7 @@
 // back to the title. Each screen is saved under build/test-output/.
 #include <gtest/gtest.h>
 
-#include "saved_frame.h"
+#include "gl_frames.h"
 
 #include <sys/stat.h>
 
