@@ -69,6 +69,29 @@ int32_t VolumeFor(float level) {
     return std::max(AUD_VOLUME_MIN, int32_t(2000.0f * std::log10(level)));
 }
 
+// The track's volume: nothing while muted, else the master level times the
+// music volume (in thousandths, as the player's own volume scale has them).
+int32_t TrackVolume() {
+    if (soundState.mute) return AUD_VOLUME_MIN;
+    return VolumeFor(float(int32_t(soundState.masterLevel * soundState.musicVolume * 1000.0f)) / 1000.0f);
+}
+
+// While the master level is 0 (minimised, inactive, closing, behind an error
+// box) the track stands still, so neither it nor its ring plays on while no
+// frame runs; it goes on from the same place once the level comes back.
+bool HeldForSilence() {
+    Mp3State& m = mp3State;
+    const bool silent = soundState.masterLevel <= 0;
+    if (silent && !m.paused) {
+        AUD_Stop(m.buffer);
+        m.paused = 1;
+    } else if (!silent && m.paused) {
+        AUD_Play(m.buffer, true);
+        m.paused = 0;
+    }
+    return m.paused != 0;
+}
+
 }  // namespace
 
 bool MP3_IsTrackName(const char16_t* name) {
@@ -180,9 +203,11 @@ bool MP3_PlayFile(const char16_t* path) {
     m.written = m.played = 0;
     m.dataEnd = -1;
     m.lastCursor = 0;
+    m.paused = 1;
     FillRing();
-    AUD_SetVolume(m.buffer, AUD_VOLUME_MIN);
-    AUD_Play(m.buffer, true);
+    // The track starts at the music level (or waits while everything is silent).
+    AUD_SetVolume(m.buffer, TrackVolume());
+    HeldForSilence();
     return true;
 }
 
@@ -252,8 +277,8 @@ void MP3_PlayNext() {
 void MP3_Update() {
     Mp3State& m = mp3State;
     if (SoundOff() || !m.buffer) return;
-    float level = soundState.mute ? 0.0f : float(int32_t(soundState.masterLevel * soundState.musicVolume * 1000.0f)) / 1000.0f;
-    AUD_SetVolume(m.buffer, VolumeFor(level));
+    AUD_SetVolume(m.buffer, TrackVolume());
+    if (HeldForSilence()) return;
     uint32_t cursor = AUD_GetPosition(m.buffer) / uint32_t(m.blockAlign);
     m.played += (int64_t(cursor) - int64_t(m.lastCursor) + m.ringFrames) % m.ringFrames;
     m.lastCursor = cursor;

@@ -14,11 +14,12 @@ struct Mp3State {
     uint8_t initialised = 0;
     Mp3Decoder* decoder = nullptr;  // the track playing (null = none)
     AudioBuffer* buffer = nullptr;
-    int64_t length = 0;             // the track's length in frames
+    int64_t length = 0;             // the track's length in frames as the decoder estimates it
     int64_t written = 0;            // frames written into the ring
     int64_t played = 0;             // frames played from the ring
     int64_t dataEnd = -1;           // frames of the track in the ring once decoded to its end
     uint32_t lastCursor = 0;
+    uint8_t paused = 0;             // held where it was while the master level is 0
     int32_t ringFrames = 0;
     int32_t blockAlign = 4;
     char16_t tracks[MP3_MAX_TRACKS][256] = {};

@@ -362,10 +362,12 @@ void SND_UpdateAmbients() {
 
 void SND_Update() {
     if (SoundOff() || !soundState.manager) return;
-    MP3_Update();
+    // The master level comes first, so the MP3 track hears of a minimise in
+    // the same update (no further update runs while minimised).
     const bool audible = appWindow.focus && appWindow.active && appWindow.renderReady && !appWindow.quit &&
                          !deviceState.deviceLost;
     SND_SetMasterVolume(audible ? 1.0f : 0.0f);
+    MP3_Update();
     const float dt = frameTimer.dt;
     for (SoundInstance& inst : soundState.instances) {
         if (!inst.handle) continue;

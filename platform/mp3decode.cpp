@@ -32,7 +32,8 @@ Mp3Decoder* MP3D_Open(const char* path, int32_t* channels, int32_t* rate, int64_
     }
     mpg123_format_none(h);
     mpg123_format(h, r, ch, MPG123_ENC_SIGNED_16);
-    mpg123_scan(h);
+    // No scan of the whole file: the length is only the decoder's estimate,
+    // and the end of a track is where decoding stops.
     auto* d = new Mp3Decoder;
     d->handle = h;
     d->channels = ch;

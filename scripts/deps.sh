@@ -8,6 +8,7 @@ PACKAGES=(
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl1 libegl-mesa0 libgles2
   libpng-dev libjpeg-dev zlib1g-dev
   libogg-dev libvorbis-dev libmpg123-dev
+  libmp3lame-dev
   libboost-context-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libclang-rt-14-dev
