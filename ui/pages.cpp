@@ -809,6 +809,7 @@ void PAG_DrawText(PageText* t, bool force) {
         return;
     }
 
+    pageState.drawing = t;
     UI_SetRotation(rotation);
     UI_SetScale(sizeX);
     UI_SetAlpha(f);
@@ -869,4 +870,5 @@ void PAG_DrawText(PageText* t, bool force) {
         }
     }
     UI_SetGreyed(false, false);
+    pageState.drawing = nullptr;
 }

@@ -114,6 +114,7 @@ struct PageState {
     float offsetX = 0, offsetY = 0, zoom = 1, angle1 = 0, angle2 = 0;
     bool puppetsIgnoreZoom = false;
     bool editMode = false; // nothing in the game sets it
+    const PageText* drawing = nullptr; // the text item whose widget is being drawn (null outside a page)
 };
 extern PageState pageState;
 extern Page pageSlots[PAG_SLOTS];

@@ -275,11 +275,15 @@ bool UI_FlatButton(int* result, int32_t value, const char* text, float x, float 
     const bool greyedBefore = ws.greyed, reactsBefore = ws.greyedReacts;
     // A greyed or selected flat button does not react.
     if (ws.greyed || selected) ws.greyed = true, ws.greyedReacts = false;
+    const int32_t pressedBefore = ws.pressedItem;
     const bool clicked = UI_PressRelease(
         StrictlyInside(inputState.mouseX, inputState.mouseY, x - halfW, cy - halfH, x + halfW, cy + halfH));
     ws.greyed = greyedBefore, ws.greyedReacts = reactsBefore;
     const bool hot = ws.hot;
+    // The flat button sounds on the press as well as on the release.
+    if (ws.pressedItem == ws.itemId && pressedBefore != ws.itemId) PlayInterface(SND_GetSampleID("SND_BUTTONDOWN"));
     if (clicked) {
+        PlayInterface(SND_GetSampleID("SND_BUTTONUP"));
         UI_PlayClickSound();
         ws.itemScale[ItemIndex()] = 1.4f;
         StoreValue(result, value);
@@ -291,6 +295,11 @@ bool UI_FlatButton(int* result, int32_t value, const char* text, float x, float 
     FillRect(x - halfW - px, cy - halfH - py, x + halfW + px, cy + halfH + py, 0, 0, 0, ws.alpha);
     const float face = ws.greyed ? 0.2f : selected ? 0.5f : !hot ? 0.3f : inputState.leftDown ? 0.5f : 0.4f;
     FillRect(x - halfW, cy - halfH, x + halfW, cy + halfH, face, face, face, ws.alpha);
+    // A page text item in full red marks its button with a red glow.
+    if (pageState.drawing && pageState.drawing->r == 1.0f) {
+        RS_SetBlend(BLEND_ADD);
+        FillRect(x - halfW, cy - halfH, x + halfW, cy + halfH, ws.alpha * 0.3f, ws.alpha * 0.05f, ws.alpha * 0.05f, 1);
+    }
     FNT_Select(FONT_ARIAL);
     TXT_SetBox(x, y, -100, 0);
     TXT_SetBlend(BLEND_SUB);

@@ -115,4 +115,44 @@ TEST_F(MixerTest, BadFormatsAndSizesAreRefused) {
     EXPECT_NE(AUD_Write(b, 8, big.data(), 1), AUD_OK);
 }
 
+TEST_F(MixerTest, VoicesSumAndTheSumIsClippedAtFullScale) {
+    struct Case {
+        int16_t a, b;
+        int16_t out;
+    } cases[] = {
+        {10000, 12000, 22000},
+        {-10000, 4000, -6000},
+        {20000, 20000, 32767},
+        {-20000, -20000, -32767},
+    };
+    for (const Case& c : cases) {
+        AudioBuffer* a = Mono16(std::vector<int16_t>(100, c.a), 44100);
+        AudioBuffer* b = Mono16(std::vector<int16_t>(100, c.b), 44100);
+        AUD_Play(a, true);
+        AUD_Play(b, true);
+        std::vector<int16_t> out = Mix(10);
+        EXPECT_NEAR(out[4], c.out, 1) << c.a << " + " << c.b;
+        EXPECT_NEAR(out[5], c.out, 1) << c.a << " + " << c.b;
+        AUD_ReleaseBuffer(a);
+        AUD_ReleaseBuffer(b);
+    }
+}
+
+TEST_F(MixerTest, AFrequencyChangedMidPlayTakesEffectFromTheCursor) {
+    std::vector<int16_t> ramp(4000);
+    for (int i = 0; i < 4000; ++i) ramp[size_t(i)] = int16_t(i * 4);
+    AudioBuffer* b = Mono16(ramp, 22050);
+    AUD_Play(b, false);
+    Mix(1000);  // half a frame per output frame
+    EXPECT_EQ(AUD_GetPosition(b), 500u * 2);
+    AUD_SetFrequency(b, 88200);  // now two frames per output frame, from where it stands
+    std::vector<int16_t> out = Mix(100);
+    for (int i = 0; i < 100; ++i) ASSERT_NEAR(out[size_t(i) * 2], ramp[size_t(500 + 2 * i)], 1) << i;
+    EXPECT_EQ(AUD_GetPosition(b), 700u * 2);
+    Mix(1649);
+    EXPECT_TRUE(AUD_GetStatus(b) & AUD_STATUS_PLAYING);
+    Mix(1);
+    EXPECT_FALSE(AUD_GetStatus(b) & AUD_STATUS_PLAYING) << "the rest ends at the new speed";
+}
+
 }  // namespace

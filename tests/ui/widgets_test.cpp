@@ -4,7 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "app/winmsg.h"
+#include "audio/dsound.h"
+#include "content/lib/audio_write.h"
+#include "editor/editor.h"
+#include "platform/audio.h"
+#include "render/batch.h"
+#include "ui/pages.h"
 #include "ui/skin.h"
 #include "ui_fixture.h"
 
@@ -23,6 +33,49 @@ protected:
             b.x = 0.7f, b.value = 2;
             clickedB += UI_Button(b);
         });
+    }
+    // The colours of the quads drawn since the calls were last cleared, one per quad.
+    std::vector<uint32_t> QuadColours() const {
+        std::vector<uint32_t> out;
+        for (const Dev8Call& c : rec.Calls(Dev8Op::DrawPrimitiveUP)) {
+            PRCT_Vect v;
+            if (c.bytes.size() >= sizeof v) std::memcpy(&v, c.bytes.data(), sizeof v), out.push_back(v.colour);
+        }
+        return out;
+    }
+    static int Red(uint32_t colour) { return int((colour >> 16) & 0xFF); }
+};
+
+// The widget tests with a sound device (a mixer run by hand) and the
+// interface samples loaded, to hear which sounds a widget plays.
+class WidgetSoundsTest : public WidgetsTest {
+protected:
+    void SetUp() override {
+        WidgetsTest::SetUp();
+        soundState = SoundState{};
+        SoundManager::manualMixer = true;
+        ASSERT_TRUE(SND_Init());
+        const std::vector<uint8_t> wav = WriteWav16(std::vector<float>(2205, 0.1f), 1, 22050);
+        for (const char* name : {"SND_BUTTONDOWN", "SND_BUTTONUP", "SND_UI_CLICK"})
+            ASSERT_NE(SND_LoadSample(name, wav.data(), int32_t(wav.size())), 0);
+        UI_SetSounds("SND_UI_SELECT", "SND_UI_CLICK", nullptr);
+    }
+    void TearDown() override {
+        SND_Shutdown();
+        AUD_Close();
+        soundState = SoundState{};
+        WidgetsTest::TearDown();
+    }
+    // The samples of the sounds started since the last call, sorted.
+    static std::vector<std::string> Started() {
+        std::vector<std::string> names;
+        for (SoundInstance& inst : soundState.instances)
+            if (inst.handle) {
+                names.push_back(inst.sample->name);
+                SND_Stop(inst.handle);
+            }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 };
 
@@ -271,6 +324,137 @@ TEST_F(WidgetsTest, WhiteQuadDarkensOrPaintsBlack) {
     SKIN_DrawWhiteQuad(0.2f, 0.1f, 0, 0, 1, 1);
     EXPECT_EQ(RS_GetBlend(), BLEND_SUB);
     EXPECT_EQ(screenQuad[0].colour, QUAD_PackColour(0.2f, 0.2f, 0.2f, 1));
+}
+
+TEST_F(WidgetSoundsTest, TheFlatStyleButtonSoundsOnThePressAndOnTheRelease) {
+    widgetState.flatStyle = true;
+    UI_SetButtonHook(SKIN_ButtonCallback);  // the flat style comes before the skin
+    int result = 0;
+    bool clicked = false;
+    auto frame = [&] {
+        Frame([&] {
+            ButtonArgs a;
+            a.text = "a", a.x = 0.5f, a.y = 0.5f, a.value = 3, a.result = &result;
+            clicked = UI_Button(a);
+        });
+    };
+    MouseAt(0.5f, 0.5f);
+    Press();
+    frame();
+    EXPECT_EQ(Started(), std::vector<std::string>{"SND_BUTTONDOWN"});
+    frame();  // still held: the press sounded once
+    EXPECT_TRUE(Started().empty());
+    Release();
+    frame();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(result, 3);
+    EXPECT_EQ(Started(), (std::vector<std::string>{"SND_BUTTONUP", "SND_UI_CLICK"}));
+    // Selected now: a flat button whose value is chosen does not react.
+    Press();
+    frame();
+    Release();
+    frame();
+    EXPECT_FALSE(clicked);
+    EXPECT_TRUE(Started().empty());
+}
+
+TEST_F(WidgetsTest, AFlatButtonOfAFullRedPageItemGlowsRed) {
+    const uint32_t glow = QUAD_PackColour(0.3f, 0.05f, 0.05f, 1);
+    struct Case {
+        const char* what;
+        bool flat;
+        float red;
+        bool glows;
+    } cases[] = {
+        {"flat, red 1", true, 1.0f, true},
+        {"flat, red 0.9", true, 0.9f, false},
+        {"not flat, red 1", false, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        widgetState = WidgetState{};
+        widgetState.flatStyle = c.flat;
+        PageText item;
+        item.actionOrType = 4;
+        item.r = c.red;
+        item.x = item.y = 0.5f;
+        rec.ClearCalls();
+        Frame([&] { PAG_DrawText(&item, false); });
+        const std::vector<uint32_t> colours = QuadColours();
+        EXPECT_EQ(std::count(colours.begin(), colours.end(), glow), c.glows ? 1 : 0) << c.what;
+        EXPECT_EQ(pageState.drawing, nullptr) << "the page's item is forgotten after it is drawn";
+    }
+    // Outside a page there is no item to take the colour from.
+    widgetState = WidgetState{};
+    widgetState.flatStyle = true;
+    rec.ClearCalls();
+    Frame([&] {
+        ButtonArgs a;
+        a.text = "a";
+        UI_Button(a);
+    });
+    const std::vector<uint32_t> colours = QuadColours();
+    EXPECT_EQ(std::count(colours.begin(), colours.end(), glow), 0);
+}
+
+TEST_F(WidgetsTest, TheSkinnedButtonThroughItsHook) {
+    UI_SetButtonHook(SKIN_ButtonCallback);
+    int result = 0;
+    bool clicked = false;
+    auto button = [&](int32_t value) {
+        ButtonArgs a;
+        a.text = "a", a.x = 0.5f, a.y = 0.5f, a.value = value, a.result = &result;
+        clicked = UI_Button(a);
+    };
+    // A press and a release over it click it, and the value goes to the result.
+    MouseAt(0.5f, 0.5f);
+    Press();
+    Frame([&] { button(6); });
+    Release();
+    Frame([&] { button(6); });
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(result, 6);
+
+    // How the text is drawn: one draw of the glyph, two more for the glow.
+    struct Case {
+        const char* what;
+        float mouseX;
+        int32_t value;  // 6 = selected
+        bool greyed, editor;
+        size_t draws;
+        bool dark;
+    } cases[] = {
+        {"selected, mouse away: glows", 0.9f, 6, false, false, 3, false},
+        {"hovered: glows", 0.5f, 7, false, false, 3, false},
+        {"neither", 0.9f, 7, false, false, 1, false},
+        {"greyed and selected: dark, no glow", 0.9f, 6, true, false, 1, true},
+        {"selected while the editor runs: no glow", 0.9f, 6, false, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        MouseAt(c.mouseX, 0.5f);
+        editorState.active = c.editor;
+        rec.ClearCalls();
+        Frame([&] {
+            UI_SetGreyed(c.greyed, false);
+            button(c.value);
+            UI_SetGreyed(false, false);
+        });
+        editorState.active = false;
+        const std::vector<uint32_t> colours = QuadColours();
+        ASSERT_EQ(colours.size(), c.draws) << c.what;
+        EXPECT_EQ(Red(colours[0]) < 40, c.dark) << c.what << ": red " << Red(colours[0]);
+    }
+
+    // Hidden: nothing drawn, no id taken, never clicked.
+    rec.ClearCalls();
+    int32_t idAfter = 0;
+    Frame([&] {
+        UI_SetHidden(true);
+        button(6);
+        idAfter = widgetState.itemId;
+    });
+    EXPECT_FALSE(clicked);
+    EXPECT_EQ(idAfter, 1);
+    EXPECT_TRUE(QuadColours().empty());
 }
 
 } // namespace
