@@ -150,7 +150,7 @@ int32_t FE_InstructionPages() {
     char counter[16];
     snprintf(counter, sizeof counter, "%d/%d", (int)(m.instructionPage + 1), 6);
     TXT_SetBox(0, 0.866f, 1, 1);
-    TXT_Draw8(counter, 1, 0.5f, 0.7f, 'C');
+    TXT_Draw8(counter, 1, 0.5f, 0.7f, 'c');
     ButtonArgs forward = back;
     forward.text = "T_ING14";
     forward.x = 0.58f;
@@ -226,7 +226,7 @@ void FE_DrawTextEntry(float y, float size, const char* prefix, int32_t maxLength
         snprintf(shown, sizeof shown, caretHidden ? "%s-%s~H1?" : "%s-%s?", prefix, m.entryText);
     else
         snprintf(shown, sizeof shown, caretHidden ? "%s~H1?" : "%s?", m.entryText);
-    TXT_Draw8(shown, 1, 1.5f * size, 1.7f * size, 'C');
+    TXT_Draw8(shown, 1, 1.5f * size, 1.7f * size, 'c');
 }
 
 void FE_ResetTitleRecords() {

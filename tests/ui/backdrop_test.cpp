@@ -2,14 +2,20 @@
 // and the backdrop tiles' fresh order whenever the backdrop is gone.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "app/app.h"
 #include "app/input.h"
 #include "app/timer.h"
 #include "app/winmsg.h"
 #include "render/maths.h"
+#include "render/batch.h"
 #include "ui/backdrop.h"
 #include "ui/modes.h"
+#include "ui/pages.h"
+#include "ui_fixture.h"
 
 namespace {
 
@@ -113,6 +119,80 @@ TEST_F(BackdropTest, TileDelaysAreRedrawnWhileTheBackdropIsGone) {
     EXPECT_TRUE(anyNonZero);
     FE_DrawFadeTiles();
     EXPECT_NE(memcmp(first, fadeTileDelay, sizeof first), 0);
+}
+
+// Where the instruction counter and the text entry put their glyphs, on the
+// widget fixture's screen with a font of marked glyphs: the digits, "/" and
+// "?" each have their own place in the font picture, so their quads can be
+// told from everything else drawn.
+class FrontTextTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        static const char* kList =
+            "32,0,0,0,0,10,0,0,0\n"
+            "47,10,10,0,0,10,0,0,50\n"   // "/"
+            "49,10,10,0,0,10,0,10,50\n"  // "1"
+            "54,10,10,0,0,10,0,20,50\n"  // "6"
+            "63,10,10,0,0,10,0,30,50\n"  // "?"
+            "65,10,10,0,0,10,0,40,0\n"
+            "66,10,10,0,0,10,0,50,0\n"
+            "0,0,0,0,0,0,0,0,-1\n";
+        FNT_Clear();
+        for (int slot : {0, 2}) {
+            ASSERT_TRUE(FNT_ParseGlyphList(fonts[slot], kList, int32_t(std::strlen(kList)), 100, 100, 0, false));
+            fonts[slot].texture = 1;
+            fonts[slot].scale = 1;
+            fonts[slot].lineHeight = 0.1f;
+        }
+        FNT_Select(0);
+        modeState = ModeState{};
+        appWindow = AppWindow{};
+    }
+    // The top-left corner (in fractions of the screen) of the quad drawn with
+    // the glyph whose picture starts at u (in texels); false when none was.
+    bool GlyphAt(float u, float* x, float* y) const {
+        for (const Dev8Call& c : rec.Calls(Dev8Op::DrawPrimitiveUP)) {
+            std::vector<PRCT_Vect> v(c.bytes.size() / sizeof(PRCT_Vect));
+            std::memcpy(v.data(), c.bytes.data(), v.size() * sizeof(PRCT_Vect));
+            if (v.empty() || std::fabs(v[0].u - u / 100) > 1e-4f || std::fabs(v[0].v - 0.5f) > 1e-4f) continue;
+            float x0 = v[0].x, y0 = v[0].y;
+            for (const PRCT_Vect& p : v) x0 = std::fmin(x0, p.x), y0 = std::fmin(y0, p.y);
+            *x = (x0 + 0.5f) / 800, *y = (y0 + 0.5f) / 600;
+            return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(FrontTextTest, TheInstructionCounterHangsFromTheTopOfItsBoxAboveMainMenu) {
+    modeState.instructionPage = 0;
+    // The page itself stands loaded (and empty) in its slot: only the frame around it is drawn.
+    PAG_Clear(0);
+    std::strcpy(pageSlots[0].name, "PAG_INS01");
+    rec.ClearCalls();
+    Frame([] { FE_InstructionPages(); });
+    PAG_Clear(0);
+    pageSlots[0].name[0] = 0;
+    EXPECT_FALSE(appWindow.quit);
+    float x = 0, y = 0;
+    ASSERT_TRUE(GlyphAt(0, &x, &y)) << "the \"/\" of 1/6";
+    EXPECT_NEAR(y, 0.866f, 0.004f) << "top of the box, not its middle (0.933, on MAIN MENU at 0.921)";
+    EXPECT_NEAR(x, 0.475f, 0.002f) << "the middle of three glyphs 0.05 wide, centred across the screen";
+    ASSERT_TRUE(GlyphAt(20, &x, &y)) << "the 6";
+    EXPECT_NEAR(y, 0.866f, 0.004f);
+}
+
+TEST_F(FrontTextTest, TheTypedEntrySitsOnItsPanelLine) {
+    std::strcpy(modeState.entryText, "AB");
+    modeState.entryLength = 2;
+    rec.ClearCalls();
+    Frame([] { FE_DrawTextEntry(0.5f, 1, nullptr, 12, false); });
+    float x = 0, y = 0;
+    ASSERT_TRUE(GlyphAt(30, &x, &y)) << "the ? after AB";
+    EXPECT_NEAR(y, 0.5f, 0.004f) << "on the panel's line (0.44 to 0.56), not below it at 0.75";
+    EXPECT_GT(x, 0.5f) << "AB? centred across the screen: the ? is right of the middle";
+    EXPECT_LT(x, 0.7f);
 }
 
 }  // namespace
