@@ -192,7 +192,9 @@ void BALL_Process() {
             out.z = 0;
             push += out;
         }
-        BAD_CollideSphere(me, &push, 0.5f * me->scale.x, power);
+        // A damage of 0 would read as the craft itself (a mine would charge
+        // it): a ball without power still hits, as the weakest ball does.
+        BAD_CollideSphere(me, &push, 0.5f * me->scale.x, std::fmax(power, 0.001f));
 
         bool shieldBounce = false;
         bool pulling = false;

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "app/input.h"
 #include "game/baddiekinds.h"
+#include "game/ball.h"
 #include "baddie_fixtures.h"
 
 namespace {
@@ -165,6 +167,28 @@ TEST_F(BaddiesTest, TheCraftTouchingAMineSetsItOffWithoutScoreOnce) {
     EXPECT_TRUE(BAD_CollideSphere(craft, &push, 0.3f, -1));
     Frame();
     EXPECT_NE(other->state, OBJSTATE_DYING);
+}
+
+TEST_F(BaddiesTest, ABallFiredWithoutEnergyHitsAMineAsABallAndCostsTheCraftNothing) {
+    gameState.difficulty = 2;  // a mine the craft touches would cost 0.1 here
+    gameState.energy = 0;
+    for (auto& row : mapGrid)
+        for (MapSquare& sq : row) sq.type = SQ_IN01;  // a plain floor, not the lethal one
+    craft->forward = Vect(0, 1, 0);
+    craft->up = Vect(0, 0, -1);
+    GameObject* mine = Baddie("Mine", Vect(15, 6, 0));  // more than 3 away: it does not arm
+    inputState = InputState{};
+    inputState.leftDown = 1;
+    GameObject* ball = OBJ_New(BALL_Process);
+    Frame();
+    inputState.leftDown = 0;
+    ASSERT_GT(ball->velocity.y, 0) << "with no energy the ball leaves at once";
+    EXPECT_EQ(ball->userF1, 0) << "and has no power";
+    for (int i = 0; i < 150 && mine->state != OBJSTATE_DYING; ++i) Frame();
+    EXPECT_EQ(mine->state, OBJSTATE_DYING) << "the ball hits it like the weakest ball";
+    EXPECT_EQ(gameState.energy, 0);
+    EXPECT_EQ(gameState.deathTimer, 0) << "the craft does not explode";
+    inputState = InputState{};
 }
 
 TEST_F(BaddiesTest, TheLastOfAGroupLeavesACapsuleUnlessOneGotAway) {
