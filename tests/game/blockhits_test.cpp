@@ -169,4 +169,54 @@ TEST_F(BlockHitsTest, ChainsStopAtTheEdgesOfTheGrid) {
     EXPECT_FALSE(Alive(bottomRow));
 }
 
+TEST_F(BlockHitsTest, PointsByDifficultyBlockKindAndChain) {
+    // Neighbours laid out around the struck block at (10, 20).
+    enum Chain { NONE, BELOW, FOUR_AROUND, BELOW_PERM };
+    const struct Case {
+        const char* what;
+        int difficulty, type;
+        float p;
+        bool ram;
+        Chain chain;
+        int points;
+    } cases[] = {
+        {"norm, p 0.3, hard: b 12, c 30", 2, BLK_TYPE_NORM, 0.3f, false, NONE, 30},
+        {"norm, weakest ball, medium: b held at 5", 1, BLK_TYPE_NORM, 0.05f, false, NONE, 10},
+        {"norm, full power, easy: b held at 25", 0, BLK_TYPE_NORM, 1.0f, false, NONE, 25},
+        {"BrkA broken at 0.7, easy: twice c", 0, BLK_TYPE_BRKA, 0.7f, false, NONE, 50},
+        {"BrkC, p 0.2, hard: twice c", 2, BLK_TYPE_BRKC, 0.2f, false, NONE, 30},
+        {"Recy ahead, p 0.5, medium: twice c", 1, BLK_TYPE_RECY, 0.5f, false, NONE, 80},
+        {"rammed norm, easy: b 10", 0, BLK_TYPE_NORM, 0, true, NONE, 10},
+        {"rammed BrkB, hard: twice c", 2, BLK_TYPE_BRKB, 0, true, NONE, 60},
+        {"rammed: no chain", 0, BLK_TYPE_NORM, 0, true, BELOW, 10},
+        {"the next block of the cell, p 0.5, medium", 1, BLK_TYPE_NORM, 0.5f, false, BELOW, 80},
+        {"no chain at p 0.3", 1, BLK_TYPE_NORM, 0.3f, false, BELOW, 20},
+        {"a permanent block below is not taken", 1, BLK_TYPE_NORM, 0.5f, false, BELOW_PERM, 40},
+        {"four cells around at p 0.7, easy: c each, whatever their type", 0, BLK_TYPE_NORM, 0.7f, false,
+         FOUR_AROUND, 25 * 5},
+        {"a Recy block takes no block of its cell", 1, BLK_TYPE_RECY, 0.5f, false, BELOW, 80},
+    };
+    for (const Case& c : cases) {
+        BLK_ClearAll();
+        levelState.scrollRow = 0;
+        gameState.score = 0;
+        gameState.difficulty = c.difficulty;
+        gameState.activePowerUp = c.ram ? 10 : 0;
+        gameState.hittingBall = &ball;  // ramming clears it
+        if (c.chain == BELOW || c.chain == BELOW_PERM) Add(10, 20, c.chain == BELOW ? BLK_TYPE_BRKA : BLK_TYPE_PERM);
+        if (c.chain == FOUR_AROUND)
+            for (auto [x, y] : {std::pair{9, 20}, {11, 20}, {10, 19}, {10, 21}}) Add(x, y, BLK_TYPE_BRKB);
+        Block* b = Add(10, 20, c.type);
+        if (c.ram) {
+            GameObject inst{};
+            inst.source = b;
+            CRAFT_RamBlock(&inst);
+        } else {
+            Hit(b, c.p);
+        }
+        EXPECT_FALSE(Alive(b)) << c.what;
+        EXPECT_EQ(gameState.score, c.points) << c.what;
+    }
+}
+
 }  // namespace

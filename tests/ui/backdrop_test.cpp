@@ -138,14 +138,7 @@ protected:
             "65,10,10,0,0,10,0,40,0\n"
             "66,10,10,0,0,10,0,50,0\n"
             "0,0,0,0,0,0,0,0,-1\n";
-        FNT_Clear();
-        for (int slot : {0, 2}) {
-            ASSERT_TRUE(FNT_ParseGlyphList(fonts[slot], kList, int32_t(std::strlen(kList)), 100, 100, 0, false));
-            fonts[slot].texture = 1;
-            fonts[slot].scale = 1;
-            fonts[slot].lineHeight = 0.1f;
-        }
-        FNT_Select(0);
+        UseGlyphs(kList);
         modeState = ModeState{};
         appWindow = AppWindow{};
     }

@@ -36,14 +36,7 @@ protected:
         RS_ResetCache();
         RS_ResetForTests();
         QUAD_ResetRHW();
-        FNT_Clear();
-        for (int slot : {0, 2}) {
-            ASSERT_TRUE(FNT_ParseGlyphList(fonts[slot], kList, int32_t(std::strlen(kList)), 100, 100, 0, false));
-            fonts[slot].texture = 1;
-            fonts[slot].scale = 1;
-            fonts[slot].lineHeight = 0.1f;
-        }
-        FNT_Select(0);
+        UseGlyphs(kList);
         textState = TextState{};
         widgetState = WidgetState{};
         inputState = InputState{};
@@ -67,6 +60,17 @@ protected:
         std::memset(inputState.pressed, 0, sizeof inputState.pressed);
         inputState.fileChar = 0;
         inputState.textChar = 0;
+    }
+    // Makes the game and Arial font slots a glyph list on a 100 x 100 picture.
+    static void UseGlyphs(const char* list) {
+        FNT_Clear();
+        for (int slot : {0, 2}) {
+            ASSERT_TRUE(FNT_ParseGlyphList(fonts[slot], list, int32_t(std::strlen(list)), 100, 100, 0, false));
+            fonts[slot].texture = 1;
+            fonts[slot].scale = 1;
+            fonts[slot].lineHeight = 0.1f;
+        }
+        FNT_Select(0);
     }
     void MouseAt(float x, float y) { inputState.mouseX = x, inputState.mouseY = y; }
     void Press() { inputState.leftDown = 1, inputState.leftClicked = 1; }
