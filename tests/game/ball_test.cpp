@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/input.h"
 #include "app/timer.h"
 #include "game/baddies.h"
@@ -180,6 +182,80 @@ TEST_F(BallTest, ABallBehindTheScreenIsLost) {
     for (int i = 0; i < 40 && ball->state != OBJSTATE_DYING; ++i) OBJ_RunAll(false);
     EXPECT_EQ(ball->state, OBJSTATE_DYING);
     EXPECT_EQ(gameState.lostBallCount, 1);
+}
+
+TEST_F(BallTest, DoubleFireSendsTwoBallsInAVForTheCostOfOne) {
+    Difficulty(1);
+    gameState.activePowerUp = POWERUP_DOUBLEFIRE;
+    gameState.powerUpTime = 10;
+    GameObject* ball = HeldBall();
+    for (int i = 0; i < 60; ++i) OBJ_RunAll(false);
+    inputState.leftDown = 0;
+    ASSERT_GE(RunUntilFired(ball, 3), 0);
+    const float power = ball->userF1;
+    EXPECT_NEAR(1 - gameState.energy, power * gameState.shotCost, 1e-4f) << "one shot paid";
+    GameObject* twin = nullptr;
+    for (GameObject* o = objectLists.mainList.next; o != &objectLists.mainList; o = o->next)
+        if (o->process == BALL_Process && o != ball) twin = o;
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->userF1, power);
+    const float k = 1 / std::sqrt(0.4f * 0.4f + 1.2f * 1.2f);
+    EXPECT_NEAR(ball->velocity.x, 0.4f * k, 1e-4f);
+    EXPECT_NEAR(ball->velocity.y, 1.2f * k, 1e-4f);
+    EXPECT_NEAR(twin->velocity.x, -0.4f * k, 1e-4f);
+    EXPECT_NEAR(twin->velocity.y, 1.2f * k, 1e-4f);
+    // The twin flies at once and costs nothing of its own.
+    const float energy = gameState.energy;
+    for (int i = 0; i < 5; ++i) OBJ_RunAll(false);
+    EXPECT_EQ(gameState.energy, energy);
+    EXPECT_GT(twin->position.y, ball->position.y - 0.5f);
+    EXPECT_LT(twin->position.x, ball->position.x);
+}
+
+TEST_F(BallTest, TheShieldIgnoresANewBallForItsFirstTenthsThenBouncesIt) {
+    // A flying ball heading straight at the craft from just in front of it.
+    for (bool afterGrace : {false, true}) {
+        SetUp();
+        gameState.craft = &craft;
+        GameObject* ball = OBJ_New(BALL_Process, nullptr);
+        ball->userF1 = 0.5f;  // scale 1.2: the shield's radius is 0.675 + 0.24
+        ball->position = Vect(15, 20, 0);
+        ball->velocity = Vect(1, 0, 0);
+        if (afterGrace)
+            for (int i = 0; i < 31; ++i) OBJ_RunAll(false);  // the launch timer runs out far away
+        ball->position = Vect(15, 10.6f, 0);
+        ball->velocity = Vect(0, -1, 0);
+        OBJ_RunAll(false);
+        if (afterGrace) {
+            EXPECT_NEAR(ball->position.y, 10 + 0.675f + 0.2f * 1.2f, 1e-3f) << "put back on the shield";
+            EXPECT_GT(ball->velocity.y, 0) << "and sent away from it";
+        } else {
+            EXPECT_NEAR(ball->position.y, 10.55f, 1e-3f) << "passes through while new";
+            EXPECT_LT(ball->velocity.y, 0);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(BallTest, ALethalFloorDrainsTheBallsPower) {
+    // Power 0.2 over a hole lasts 0.08 s of game time.
+    for (auto& row : mapGrid)
+        for (MapSquare& s : row) s.type = SQ_HOLE;
+    GameObject* ball = OBJ_New(BALL_Process, nullptr);
+    ball->userF1 = 0.2f;
+    ball->position = Vect(15, 20, 0);
+    ball->velocity = Vect(0, 1, 0);
+    for (int i = 0; i < 7; ++i) OBJ_RunAll(false);
+    EXPECT_NE(ball->state, OBJSTATE_DYING);
+    EXPECT_NEAR(ball->userF1, 0.2f - 7 * 0.025f, 1e-5f);
+    for (int i = 0; i < 2; ++i) OBJ_RunAll(false);
+    EXPECT_EQ(ball->state, OBJSTATE_DYING);
+    // A held ball sits at the craft and is not drained.
+    Difficulty(0);
+    GameObject* held = HeldBall();
+    for (int i = 0; i < 20; ++i) OBJ_RunAll(false);
+    EXPECT_NE(held->state, OBJSTATE_DYING);
+    EXPECT_NEAR(held->userF1, 20 * 0.005f, 1e-4f);
 }
 
 }  // namespace

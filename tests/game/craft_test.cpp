@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "app/config.h"
 #include "app/input.h"
 #include "app/timer.h"
 #include "editor/editor.h"
@@ -11,7 +14,9 @@
 #include "game/ball.h"
 #include "game/levelmap.h"
 #include "game/objects.h"
+#include "game/powerups.h"
 #include "game/rules.h"
+#include "render/camera.h"
 #include "ui/modes.h"
 
 namespace {
@@ -148,6 +153,81 @@ TEST_F(CraftTest, TheLevelEndHoldsTheRightButtonAndBlocksFiring) {
     baddieState.levelEndTimer = 0.3f;
     OBJ_RunAll(false);
     EXPECT_EQ(inputState.rightDown, 0);
+}
+
+// A camera behind and above looking along the corridor: a point at eye + (0, 10, 8)
+// is in the middle of the screen.
+void LookFrom(Vect eye) {
+    appConfig.width = 800, appConfig.height = 600;
+    const Vect at = eye + Vect(0, 10, 8), up(0, 0, -1);
+    CAM_PerspectiveFovLH(&camera.projection, CAM_FIELD_OF_VIEW, 800.0f / 600.0f, CAM_NEAR, CAM_FAR);
+    CAM_LookAtLH(&camera.view, &eye, &at, &up);
+}
+
+TEST_F(CraftTest, CrashDamageByDifficultyNoneInTheFreezeButAlwaysBelowTheScreen) {
+    const struct Case {
+        const char* what;
+        int difficulty, powerUp;
+        bool belowScreen;
+        float loss;
+    } cases[] = {
+        {"easy", 0, 0, false, 0.02f},
+        {"medium", 1, 0, false, 0.04f},
+        {"hard", 2, 0, false, 0.06f},
+        {"hard in the energy freeze", 2, POWERUP_ENERGYFREEZE, false, 0},
+        {"below the screen", 0, 0, true, 0.1f},
+        {"below the screen in the freeze", 2, POWERUP_ENERGYFREEZE, true, 0.1f},
+    };
+    for (const Case& c : cases) {
+        craft->position = Vect(15, 15, 0);
+        craft->velocity = Vect(0, 0, 0);
+        // On screen the craft is seen from 10 rows behind; below it, the eye is just above it.
+        LookFrom(c.belowScreen ? Vect(15, 14.5f, -3) : Vect(15, 5, -8));
+        gameState.difficulty = c.difficulty;
+        gameState.activePowerUp = c.powerUp;
+        gameState.powerUpTime = 5;
+        gameState.energy = 1;
+        // A scout parked against the craft for one frame.
+        GameObject scout{};
+        scout.userI1 = BAD_FindType("Vert1");
+        scout.position = craft->position + Vect(1, 0, 0);
+        scout.scale = Vect(0.7f, 0.7f, 0.7f);
+        liveBaddies[0] = &scout;
+        const int crashes = gameState.crashCount;
+        Frames(1);
+        liveBaddies[0] = nullptr;
+        EXPECT_EQ(gameState.crashCount, crashes + 1) << c.what;
+        EXPECT_NEAR(1 - gameState.energy, c.loss, 1e-5f) << c.what;
+        Frames(100);  // the bounce's steering lock runs out
+    }
+    gameState.activePowerUp = 0;
+}
+
+TEST_F(CraftTest, SteeringPowerUpsScaleTheMouseAndSetTheSpeedLimit) {
+    const struct Case {
+        const char* what;
+        int powerUp;
+        float mouseX;  // this frame's movement, in fractions of the window
+        float vx;      // the craft's sideways speed after it
+    } cases[] = {
+        {"normal", 0, 0.01f, 1},
+        {"slow steering: 0.4 of the mouse", POWERUP_SLOWSTEER, 0.01f, 0.4f},
+        {"fast steering: twice the mouse", POWERUP_FASTSTEER, 0.01f, 2},
+        {"reversed", POWERUP_REVERSED, 0.01f, -1},
+        {"normal limit 9", 0, 0.5f, 9},
+        {"slow steering limit 3.6", POWERUP_SLOWSTEER, 0.5f, 3.6f},
+        {"fast steering limit 18", POWERUP_FASTSTEER, 0.5f, 18},
+        {"reversed limit 9", POWERUP_REVERSED, 0.5f, -9},
+    };
+    for (const Case& c : cases) {
+        craft->velocity = Vect(0, 0, 0);  // from rest (the craft stays near x 15 throughout)
+        gameState.activePowerUp = c.powerUp;
+        inputState.deltaX = c.mouseX;
+        Frames(1);
+        inputState.deltaX = 0;
+        EXPECT_NEAR(craft->velocity.x, c.vx, std::fabs(c.vx) * 1e-3f) << c.what;
+        gameState.activePowerUp = 0;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "app/timer.h"
@@ -175,6 +176,37 @@ TEST_F(PowerUps, HelpDropsComeEvenDuringTheCooldown) {
             gap.insert(Drop());
         }
         EXPECT_EQ(gap, (std::set<int32_t>{1, 2})) << h;
+    }
+}
+
+TEST_F(PowerUps, LowEnergyBringsEnergyDrops) {
+    const struct Case {
+        const char* what;
+        int32_t difficulty;
+        float energy;
+        float share4, share5;  // of the drops, during the cool-down that otherwise gives 1 or 2
+    } cases[] = {
+        {"hard, nearly empty: +25 %", 2, 0.05f, 0, 0.10f},
+        {"medium, nearly empty: +50 %, then the gentler +25 %", 1, 0.05f, 0.10f, 0.9f * 0.05f},
+        {"easy, under half: +25 %", 0, 0.3f, 0, 0.05f},
+        {"hard, under half: nothing", 2, 0.3f, 0, 0},
+        {"medium, over half: nothing", 1, 0.6f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        gameState.helpCounter = 0;
+        gameState.difficulty = c.difficulty;
+        gameState.energy = c.energy;
+        std::map<int32_t, int> counts;
+        const int n = 4000;
+        for (int i = 0; i < n; i++) {
+            gameState.dropCooldown = 5;
+            counts[Drop()]++;
+        }
+        // The generator's chances run a little high (a 15-bit draw taken modulo
+        // 10000), so the shares are checked within 40 %; a share of 0 exactly.
+        EXPECT_NEAR(counts[POWERUP_50POWER] / float(n), c.share4, c.share4 * 0.4f) << c.what;
+        EXPECT_NEAR(counts[POWERUP_25POWER] / float(n), c.share5, c.share5 * 0.4f) << c.what;
+        EXPECT_EQ(counts[1] + counts[2] + counts[POWERUP_50POWER] + counts[POWERUP_25POWER], n) << c.what;
     }
 }
 

@@ -11,7 +11,9 @@
 #include "app/input.h"
 #include "app/timer.h"
 #include "editor/editor.h"
+#include "audio/music.h"
 #include "game/baddies.h"
+#include "game/craft.h"
 #include "game/levelmap.h"
 #include "game/marks.h"
 #include "game/objects.h"
@@ -73,6 +75,58 @@ TEST_F(RulesTest, EnergyChangesExplodeOnlyWhenAllowedAndStopWhileDyingOrEnding) 
     EXPECT_EQ(gameState.damageGlow, 0.0f);
     GAME_AddEnergy(0.8f, true);
     EXPECT_EQ(gameState.energy, 1.0f);
+}
+
+TEST_F(RulesTest, StartLevelPlacesTheCraftAtTheCheckpointOrTheScrollAndPlaysTheStagesTune) {
+    OBJ_Init();
+    MAP_Clear();
+    // Every row: a wall, then level squares from column 4 to 11 (the first
+    // run, whose middle is x 8), then outside squares and a second run.
+    for (auto& row : mapGrid)
+        for (int x = 0; x < MAP_WIDTH; ++x) {
+            row[x].type = (x >= 4 && x < 12) || x >= 20 ? SQ_IN01 : 0;
+            row[x].height = -0.5f;
+        }
+    mapGrid[40][4].type = 0;  // in row 40 the run starts one column later: x 8.5
+    const struct Case {
+        const char* what;
+        bool fromScroll;
+        int checkpointRow;
+        float scrollRow;     // before the start
+        int stage;
+        float craftY, scrollAfter, x;
+        bool flyIn;
+        const char* tune;
+    } cases[] = {
+        {"the stage's start: flies in from behind", false, 5, 0, 0, -5, 0, 8, true, "MUS_LEVEL01"},
+        {"a checkpoint", false, 40, 0, 7, 40, 35, 8.5f, false, "MUS_LEVEL04"},
+        {"from the scroll", true, 40, 20, 8, 25, 20, 8, false, "MUS_LEVEL01"},
+        {"from the scroll near the start", true, 40, 2, 2, -3, 2, 8, true, "MUS_LEVEL03"},
+    };
+    for (const Case& c : cases) {
+        musicState = MusicState{};
+        gameState.checkpointRow = c.checkpointRow;
+        gameState.stage = c.stage;
+        levelState.scrollRow = c.scrollRow;
+        GAME_StartLevel(c.fromScroll, true);
+        GameObject* craft = gameState.craft;
+        ASSERT_NE(craft, nullptr) << c.what;
+        EXPECT_EQ(craft->process, CRAFT_Process) << c.what;
+        EXPECT_FLOAT_EQ(craft->position.y, c.craftY) << c.what;
+        EXPECT_FLOAT_EQ(levelState.scrollRow, c.scrollAfter) << c.what;
+        EXPECT_FLOAT_EQ(craft->position.x, c.x) << c.what;
+        EXPECT_FLOAT_EQ(gameState.startX, c.x) << c.what;
+        EXPECT_FLOAT_EQ(craft->position.z, -0.5f) << c.what << ": on the terrain";
+        EXPECT_EQ(gameState.flyIn, c.flyIn ? 1.0f : 0.0f) << c.what;
+        ASSERT_NE(musicState.current, nullptr) << c.what;
+        EXPECT_STREQ(musicState.current->name, c.tune) << c.what;
+        EXPECT_EQ(gameState.scrollTarget, 1.0f);
+        EXPECT_EQ(gameState.scrollSpeed, 0.0f);
+        EXPECT_EQ(gameState.dropCooldown, 5.0f);
+    }
+    GAME_EndLevel();
+    for (int i = 0; i < 6; ++i) OBJ_RunAll(false);
+    musicState = MusicState{};
 }
 
 TEST_F(RulesTest, StartEnergyFloorByDifficulty) {
