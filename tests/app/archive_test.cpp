@@ -21,6 +21,7 @@
 #include "render/renderstate.h"
 #include "render/textures.h"
 #include "temp_folder.h"
+#include "told.h"
 
 namespace fs = std::filesystem;
 
@@ -63,15 +64,8 @@ protected:
         appWindow.quit = 0;
         boxes.clear();
     }
-    bool Told(const std::string& what) const {
-        for (const std::string& b : boxes)
-            if (b.find(what) != std::string::npos) return true;
-        return false;
-    }
-    std::string Log() const {
-        std::ifstream f(data.path / "Log.txt", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    }
+    bool Told(const std::string& what) const { return AnyHolds(boxes, what); }
+    std::string Log() const { return LogText(data.path); }
 
     void WriteRaw(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());

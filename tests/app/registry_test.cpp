@@ -9,6 +9,7 @@
 #include "app/log.h"
 #include "app/registry.h"
 #include "temp_folder.h"
+#include "told.h"
 
 namespace {
 
@@ -95,10 +96,7 @@ TEST_F(RegistryTest, AKeyThatCannotBeCreatedAtStartUpIsLoggedOnceTheLogIsOpen) {
     else
         unsetenv("XDG_DATA_HOME");
 
-    std::ifstream f(data.path / "Moth Lantern/Tessavon/Log.txt", std::ios::binary);
-    std::stringstream log;
-    log << f.rdbuf();
-    const std::string text = log.str();
+    const std::string text = LogText(data.path / "Moth Lantern/Tessavon");
     const std::string line =
         "REG_Create : Could not create a registry key in HKEY_CURRENT_USER : Software\\MothLantern\\Tessavon\n";
     const size_t at = text.find(line);
