@@ -95,6 +95,7 @@ int WinMain(void* instance, void*, const char* cmdLine, int) {
     APP_commandLine = cmdLine ? cmdLine : "";
     REG_Create(APP_REGISTRY_KEY);
     if (!APP_InitPaths()) return 0;
+    REG_LogFailure();  // the key is made before the log opens
     SET_Reset();
     if (!APP_CreateWindow(instance)) return 0;
     APP_InitModules();

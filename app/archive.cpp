@@ -348,8 +348,10 @@ FILE* LMO_OpenCID(const char* cid, const char* mode) {
         LOG_Write("LMO_OpenCID : Could Load The Lmo (%s)", archive->name);
         return nullptr;
     }
+    // The entry loaded before (a page picture, not kept) is released here: the
+    // stream replaces it as the current entry, and nothing would free it later.
+    LMO_ReleaseBuffer();
     lmoCurrentEntry.size = entry->size;
-    lmoCurrentEntry.buffer = nullptr;
     return stream;
 }
 

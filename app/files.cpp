@@ -78,6 +78,8 @@ const char16_t* FILE_MakePath(const char16_t* folder, const char16_t* name) {
     WSTR_Copy(g_path, APP_PATH_SIZE, folder ? folder : u"");
     if (name && *name) {
         const int32_t n = WSTR_Len(g_path);
+        // "/" stands for the backslash of a Windows path: it is this system's
+        // separator. A folder that already ends in either gets none.
         if (n > 0 && !IsSeparator(g_path[n - 1])) WSTR_Append(g_path, APP_PATH_SIZE, u"/");
         WSTR_Append(g_path, APP_PATH_SIZE, name);
     }

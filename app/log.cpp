@@ -25,23 +25,14 @@ void Emit(const char* text) {
     std::fflush(g_log);
 }
 
+// An entry's text, formatted with room for one character more than an entry
+// may hold, so that LOG_CheckEntry sees every text that is too long.
+using EntryText = char[LOG_ENTRY_SIZE + 1];
+
 // Formats an entry's text; false (with the limit line written) when it is too long.
-bool FormatEntry(char* text, const char* format, va_list ap) {
-    const int n = std::vsnprintf(text, LOG_ENTRY_SIZE, format, ap);
-    if (n < 0) {
-        text[0] = 0;
-        return true;
-    }
-    if (n >= LOG_ENTRY_SIZE) {
-        char head[33];
-        std::memcpy(head, text, 32);
-        head[32] = 0;
-        char line[LOG_ENTRY_SIZE + 64];
-        std::snprintf(line, sizeof line, "\n*** Log file entry exceeded limit (%s) ***\n", head);
-        Emit(line);
-        return false;
-    }
-    return true;
+bool FormatEntry(EntryText& text, const char* format, va_list ap) {
+    if (std::vsnprintf(text, sizeof text, format, ap) < 0) text[0] = 0;
+    return LOG_CheckEntry(text);
 }
 
 void WriteEntry(const char* text) {
@@ -99,7 +90,7 @@ bool LOG_CheckEntry(const char* text) {
 
 void LOG_Write(const char* format, ...) {
     if (!LOG_CanWrite()) return;
-    char text[LOG_ENTRY_SIZE];
+    EntryText text;
     va_list ap;
     va_start(ap, format);
     const bool ok = FormatEntry(text, format, ap);
@@ -109,7 +100,7 @@ void LOG_Write(const char* format, ...) {
 
 void LOG_Fatal(const char* format, ...) {
     if (!LOG_CanWrite()) return;
-    char text[LOG_ENTRY_SIZE];
+    EntryText text;
     va_list ap;
     va_start(ap, format);
     const bool ok = FormatEntry(text, format, ap);
@@ -125,7 +116,7 @@ void LOG_Fatal(const char* format, ...) {
 
 void LOG_Section(const char* format, ...) {
     if (!LOG_CanWrite()) return;
-    char text[LOG_ENTRY_SIZE];
+    EntryText text;
     va_list ap;
     va_start(ap, format);
     const bool ok = FormatEntry(text, format, ap);

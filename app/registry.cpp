@@ -34,6 +34,15 @@ std::map<std::string, std::string, NoCase> g_values;
 
 constexpr size_t kMaxValue = 4096;
 
+// The key path of a REG_Create that failed while the log was closed, waiting
+// for REG_LogFailure.
+bool g_failureUnlogged = false;
+std::string g_failedKey;
+
+void LogFailure(const char* keyPath) {
+    LOG_Write("REG_Create : Could not create a registry key in HKEY_CURRENT_USER : %s", keyPath);
+}
+
 // A value name must be one word of the file: no separators, quotes or "#".
 bool ValidName(const char* name) {
     if (!name || !*name || std::strlen(name) > 255) return false;
@@ -119,11 +128,14 @@ void REG_LoadText(const char* text) {
 
 bool REG_Create(const char* keyPath) {
     REG_Close();
+    g_failureUnlogged = false;
     const std::string key = KeyFolder(keyPath);
     const std::string base = plat::UserFolder("XDG_CONFIG_HOME", ".config");
     const std::string folder = base + "/" + key;
     if (key.empty() || base.empty() || !plat::MakeDirs(folder)) {
-        LOG_Write("REG_Create : Could not create a registry key in HKEY_CURRENT_USER : %s", keyPath ? keyPath : "");
+        g_failedKey = keyPath ? keyPath : "";
+        g_failureUnlogged = !LOG_IsOpen();
+        if (!g_failureUnlogged) LogFailure(g_failedKey.c_str());
         return false;
     }
     g_file = folder + "/Registry.txt";
@@ -136,6 +148,12 @@ bool REG_Create(const char* keyPath) {
         MEM_Free(text, "REG_Create");
     }
     return true;
+}
+
+void REG_LogFailure() {
+    if (!g_failureUnlogged || !LOG_IsOpen()) return;
+    g_failureUnlogged = false;
+    LogFailure(g_failedKey.c_str());
 }
 
 void REG_Close() {

@@ -7,6 +7,9 @@
 // Opens or creates the key; false (logged) when its folder cannot be made,
 // after which every registry call fails quietly.
 bool REG_Create(const char* keyPath);
+// Start-up makes the key before the log is open: this writes the failure line
+// of such a REG_Create once the log is open (once; nothing when it succeeded).
+void REG_LogFailure();
 // The value cut to size - 1 bytes and terminated; false when absent.
 bool REG_ReadString(const char* valueName, char* buffer, int32_t size);
 bool REG_WriteString(const char* valueName, const char* text);

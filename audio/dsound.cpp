@@ -111,7 +111,7 @@ int32_t SoundManager::Initialise(int32_t channels, int32_t samplesPerSecond, int
     }
     int32_t hr = manualMixer ? AUD_OpenManual(samplesPerSecond) : AUD_Open(samplesPerSecond);
     if (hr != AUD_OK) {
-        APP_SoftError("DSU01", "DSU01 : DirectSoundCreate8 : %s", APP_DXErrorString(hr));
+        APP_SoftError("DSU01", "DSU01 : Could not open the sound device : %s", APP_DXErrorString(hr));
         return hr;
     }
     device = true;

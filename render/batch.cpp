@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/memory.h"
+#include "game/objects.h"
 #include "platform/dev8.h"
 #include "render/maths.h"
 #include "render/meshes.h"
@@ -22,9 +23,12 @@ void SetWorld(const float* matrix) {
     device->SetTransform(D3DTS_WORLD, m);
 }
 
-// The world matrix of a buffer: its placement's, or the identity. No caller
-// places a buffer yet, so every buffer draws with the identity.
-const float* PlacementWorld(const GameObject*) { return g_defaultWorld; }
+// The world matrix of a buffer: its placement's, built and cached in the
+// object as every object's is, or the identity. No caller places a buffer yet,
+// so every buffer of the game draws with the identity.
+const float* PlacementWorld(GameObject* placement) {
+    return placement ? &placement->GetWorldMatrix()->m[0][0] : g_defaultWorld;
+}
 
 void DrawTriangles(int32_t primitives, const void* vertices, uint32_t stride) {
     Dev8* device = DEV8_Get();

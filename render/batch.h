@@ -41,8 +41,8 @@ inline constexpr int32_t QUADBUFFER_PRCT_CAPACITY = 35;  // 980 bytes
 inline constexpr int32_t QUADBUFFER_PNCT_CAPACITY = 27;  // 972 bytes
 inline constexpr int32_t QUADBUFFER_PCT_CAPACITY = 41;   // 984 bytes
 
-// A frame-allocated run of loose triangles. With no placement the buffer is
-// drawn with the identity world matrix.
+// A frame-allocated run of loose triangles, drawn with its placement's world
+// matrix, or with the identity when it has no placement.
 template <typename V, typename Self>
 struct QuadBufferOf {
     V* vertices;

@@ -38,7 +38,7 @@ Dev8PresentParams BaseParams(uint32_t width, uint32_t height) {
 bool DEV_Init() {
     deviceState.d3d = DEV8_GetSystem();
     if (!deviceState.d3d) {
-        APP_FatalError("%s requires Microsoft DirectX 8.1 or above.", APP_PRODUCT_NAME);
+        APP_FatalError("%s requires OpenGL 3.3 or above.", APP_PRODUCT_NAME);
         return false;
     }
     DevResult hr = deviceState.d3d->GetAdapterDisplayMode(&deviceState.desktop);
@@ -69,7 +69,7 @@ bool DEV_Init() {
     Dev8* device = nullptr;
     hr = deviceState.d3d->CreateDevice(appWindow.window, p, &device);
     if (DEV_FAILED(hr) || !device) {
-        APP_FatalError("Could not create the DirectX device. (%s)", APP_DXErrorString(DEV_FAILED(hr) ? hr : DEV_E_FAIL));
+        APP_FatalError("Could not create the OpenGL device. (%s)", APP_DXErrorString(DEV_FAILED(hr) ? hr : DEV_E_FAIL));
         return false;
     }
     deviceState.device = device;
@@ -122,11 +122,11 @@ bool DEV_Reset(const char* from) {
     const DevResult hr = deviceState.device ? deviceState.device->Reset(p) : DEV_E_FAIL;
     if (DEV_FAILED(hr)) {
         if (!appWindow.quit) {
-            APP_FatalError("DEV_Reset (from %s) : Could not reset the DirectX device. (%s)", from ? from : "",
+            APP_FatalError("DEV_Reset (from %s) : Could not reset the OpenGL device. (%s)", from ? from : "",
                            APP_DXErrorString(hr));
             return false;
         }
-        LOG_Write("DEV_Reset (from %s) : Could not reset the DirectX device. (%s)", from ? from : "",
+        LOG_Write("DEV_Reset (from %s) : Could not reset the OpenGL device. (%s)", from ? from : "",
                   APP_DXErrorString(hr));
     }
     RS_ResetCache();

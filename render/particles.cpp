@@ -160,6 +160,12 @@ void EmptyPools() {
     p.nextInstanceId = 1;
 }
 
+// Normalises a placement's up and turns its forward to be perpendicular to it.
+// Up is the axis that matters (an effect's up, a rider's line of travel), so it
+// keeps its direction and forward bends: MakeOrthogonal keeps the vector it is
+// called on.
+void KeepUpBendForward(Vect* forward, Vect* up) { up->MakeOrthogonal(forward); }
+
 // The low 8 bits of trunc(v), and 0 for values no integer can hold.
 uint32_t TruncLow8(float v) {
     if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
@@ -235,7 +241,7 @@ void UpdateSpawners(float dt) {
             PfxEmitter* e = NewEmitter();
             PFX_EmitterInit(e, &d->owner->emitters[d->emitterIndex]);
             Vect position = d->offset, forward = d->forward, up = d->up;
-            forward.MakeOrthogonal(&up);
+            KeepUpBendForward(&forward, &up);
             e->colour = 0xFF000000u | ((uint32_t)d->red & 0xFF) << 16 | ((uint32_t)d->green & 0xFF) << 8 |
                         ((uint32_t)d->blue & 0xFF);
             Matrix4 basis;
@@ -633,8 +639,7 @@ int32_t PFX_StartEffect(const PfxEffect* effect, const Vect* position, const Vec
         s->position = *position;
         s->forward = *forward;
         s->up = *up;
-        s->up.Normalise();
-        s->forward.MakeOrthogonal(&s->up);
+        KeepUpBendForward(&s->forward, &s->up);
         s->instanceId = pfxPools.nextInstanceId;
     }
     return pfxPools.nextInstanceId++;
@@ -700,7 +705,7 @@ void PFX_EmitterFollowParticle(PfxEmitter* emitter, const PfxParticle* particle)
     emitter->up = particle->velocity;
     emitter->up.Normalise();
     emitter->forward = Vect(0.1f, 0.8f, 0.1f);
-    emitter->forward.MakeOrthogonal(&emitter->up);
+    KeepUpBendForward(&emitter->forward, &emitter->up);
 }
 
 void PFX_ParticleColour(PfxParticle* particle) {

@@ -9,12 +9,19 @@
 
 #include "app/app.h"
 #include "app/archive.h"
+#include "app/config.h"
 #include "app/errors.h"
 #include "app/files.h"
 #include "app/log.h"
+#include "app/memory.h"
 #include "app/wide.h"
+#include "platform/image.h"
+#include "platform/recording_device.h"
 #include "platform/system.h"
+#include "render/renderstate.h"
+#include "render/textures.h"
 #include "temp_folder.h"
+#include "told.h"
 
 namespace fs = std::filesystem;
 
@@ -57,15 +64,8 @@ protected:
         appWindow.quit = 0;
         boxes.clear();
     }
-    bool Told(const std::string& what) const {
-        for (const std::string& b : boxes)
-            if (b.find(what) != std::string::npos) return true;
-        return false;
-    }
-    std::string Log() const {
-        std::ifstream f(data.path / "Log.txt", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    }
+    bool Told(const std::string& what) const { return AnyHolds(boxes, what); }
+    std::string Log() const { return LogText(data.path); }
 
     void WriteRaw(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -285,6 +285,90 @@ TEST_F(ArchiveTest, EntryStreamsReadOnlyTheirEntry) {
     Reset();
     EXPECT_EQ(LMO_OpenCID("PAG_ONE", nullptr), nullptr);
     EXPECT_TRUE(appWindow.quit);
+}
+
+// A picture loaded for a page is not kept; opening the next page as a stream
+// releases it (every page change would otherwise leak it). Kept buffers stay
+// with whoever loaded them. The memory lines of the log count the blocks.
+TEST_F(ArchiveTest, OpeningAStreamReleasesTheEntryLoadedBefore) {
+    Write("Tessavon.lmo", {{"TEX_PIC", Bytes("picture")}, {"MTL_KEPT", Bytes("kept")}, {"PAG_ONE", Bytes("page")}});
+    ASSERT_TRUE(LMO_FindArchives());
+    appConfig.logMem = 1;
+    ASSERT_NE(LMO_LoadCID("TEX_PIC", false), nullptr);
+    FILE* f = LMO_OpenCID("PAG_ONE", "r");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(lmoCurrentEntry.buffer, nullptr);
+    EXPECT_EQ(lmoCurrentEntry.size, 4);
+
+    char* kept = LMO_LoadCID("MTL_KEPT", true);
+    ASSERT_NE(kept, nullptr);
+    f = LMO_OpenCID("PAG_ONE", "r");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    appConfig.logMem = 0;
+    EXPECT_STREQ(kept, "kept");
+    MEM_Free(kept, "MTL_KEPT");
+
+    auto count = [&](const std::string& what) {
+        const std::string log = Log();
+        int n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("TEX_PIC allocated"), 1);
+    EXPECT_EQ(count("TEX_PIC freed"), 1);
+    EXPECT_EQ(count("MTL_KEPT allocated"), 1);
+    EXPECT_EQ(count("MTL_KEPT freed"), 0);
+}
+
+// A page picture goes into a given row of the texture table, replacing what
+// the row held; a row that already shows the picture is left alone.
+TEST_F(ArchiveTest, TemporaryTexturesReplaceTheTextureOfTheirRow) {
+    RecordingDevice rec;
+    rec.Install();
+    RS_ResetForTests();
+    TEX_ResetTable();
+    auto png = [](uint32_t w, uint32_t h) {
+        const std::vector<uint8_t> px((size_t)w * h * 4, 200);
+        return IMG_EncodePng(px.data(), w, h, true);
+    };
+    Write("Tessavon.lmo", {{"TEX_PIC_A", png(4, 2)}, {"TEX_PIC_B", png(8, 8)}, {"TEX_PIC_EMPTY", {}}});
+    ASSERT_TRUE(LMO_FindArchives());
+    const TexHandle row = 30;
+
+    EXPECT_TRUE(LMO_LoadTempTexture(row, "TEX_PIC_A"));
+    EXPECT_STREQ(textureSlot[row].name, "TEX_PIC_A");
+    EXPECT_EQ(TEX_GetWidth(row), 4);
+    Dev8Texture* first = TEX_GetTexture(row);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(rec.liveTextures, 1);
+
+    rec.ClearCalls();
+    EXPECT_TRUE(LMO_LoadTempTexture(row, "tex_pic_a"));  // the same picture, whatever the case
+    EXPECT_EQ(TEX_GetTexture(row), first);
+    EXPECT_EQ(rec.Count(Dev8Op::CreateTexture), 0);
+
+    EXPECT_TRUE(LMO_LoadTempTexture(row, "TEX_PIC_B"));
+    EXPECT_STREQ(textureSlot[row].name, "TEX_PIC_B");
+    EXPECT_EQ(TEX_GetWidth(row), 8);
+    EXPECT_EQ(rec.Count(Dev8Op::TextureRelease), 1);
+    EXPECT_EQ(rec.liveTextures, 1);
+
+    // Absent or empty entries load nothing and leave the row as it was.
+    EXPECT_FALSE(LMO_LoadTempTexture(row, "TEX_PIC_NONE"));
+    EXPECT_FALSE(LMO_LoadTempTexture(row, "TEX_PIC_EMPTY"));
+    EXPECT_STREQ(textureSlot[row].name, "TEX_PIC_B");
+    EXPECT_NE(TEX_GetTexture(row), nullptr);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Loading Temporary Texture : TEX_PIC_A"), std::string::npos);
+    EXPECT_NE(log.find("Loading Temporary Texture : TEX_PIC_B"), std::string::npos);
+    EXPECT_EQ(log.find("Loading Temporary Texture : tex_pic_a"), std::string::npos);
+    EXPECT_EQ(log.find("Loading Temporary Texture : TEX_PIC_EMPTY"), std::string::npos);
+    EXPECT_FALSE(appWindow.quit);
+
+    TEX_ResetTable();
+    rec.Uninstall();
 }
 
 TEST_F(ArchiveTest, RefusedArchivesEndTheSearch) {

@@ -4,8 +4,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/app.h"
+#include "app/config.h"
+#include "app/log.h"
 #include "app/registry.h"
 #include "temp_folder.h"
+#include "told.h"
 
 namespace {
 
@@ -69,4 +73,34 @@ TEST_F(RegistryTest, AKeyThatCannotBeCreatedFailsQuietly) {
     EXPECT_FALSE(REG_Create("Software\\MothLantern\\Tessavon"));
     EXPECT_FALSE(REG_WriteString("LevelName", "L01"));
     EXPECT_FALSE(REG_Create("Software\\..\\..\\etc"));
+}
+
+// The key is made before the log is open; a key that cannot be made is still
+// reported, once, as soon as the log is. Quit set before start-up ends
+// WinMain right after the folders and the log.
+TEST_F(RegistryTest, AKeyThatCannotBeCreatedAtStartUpIsLoggedOnceTheLogIsOpen) {
+    TempFolder data;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string oldData = old ? old : "";
+    setenv("XDG_DATA_HOME", data.Str().c_str(), 1);
+    std::ofstream(dir.path / "MothLantern") << "a file where the folder should be";
+    LOG_Close(false);
+    appWindow = AppWindow{};
+    appWindow.quit = 1;
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    LOG_Close(false);
+    appWindow = AppWindow{};
+    appConfig = AppConfig{};
+    if (old)
+        setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+
+    const std::string text = LogText(data.path / "Moth Lantern/Tessavon");
+    const std::string line =
+        "REG_Create : Could not create a registry key in HKEY_CURRENT_USER : Software\\MothLantern\\Tessavon\n";
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, at + 1), std::string::npos) << text;
+    EXPECT_LT(text.find("Log Created"), at);
 }

@@ -1,11 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "app/app.h"
+#include "app/config.h"
+#include "app/files.h"
 #include "app/input.h"
 #include "app/timer.h"
 #include "app/window.h"
+#include "app/wide.h"
 #include "app/winmsg.h"
 #include "platform/platform.h"
+#include "platform/recording_device.h"
+#include "render/device.h"
+#include "render/renderstate.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -154,6 +166,47 @@ TEST_F(WindowFixture, WheelDirection) {
     // A zero delta counts as a turn down, as the window procedure reads it.
     EXPECT_EQ(APP_WndProc(nullptr, WM_MOUSEWHEEL, (uint64_t)(uint16_t)120 << 16, 0), 0);
     EXPECT_EQ(APP_WndProc(nullptr, WM_MOUSEWHEEL, 0, 0), 0);
+}
+
+// Maximising a windowed game switches it to full screen at the configured size
+// and saves that in "Settings.txt"; the window itself is never maximised.
+// Maximising in full screen does nothing.
+TEST_F(WindowFixture, MaximiseSwitchesToFullScreenAndSavesTheSettings) {
+    RecordingDevice rec;
+    rec.Install();
+    RS_ResetForTests();
+    TempFolder data;
+    WSTR_Copy(appPaths.dataDir, APP_PATH_SIZE, data.Wide().c_str());
+    appConfig = AppConfig{};
+    appConfig.windowed = 1;
+    appConfig.width = 640, appConfig.height = 480;
+    deviceState = DeviceState{};
+    ASSERT_TRUE(DEV_Init());
+    ASSERT_TRUE(DEV_Begin());
+    rec.ClearCalls();
+
+    EXPECT_EQ(APP_WndProc(nullptr, WM_SYSCOMMAND, SC_MAXIMIZE, 0), 1);
+    EXPECT_EQ(appConfig.windowed, 0);
+    ASSERT_EQ(rec.Count(Dev8Op::Reset), 1);
+    EXPECT_FALSE(rec.lastReset.Windowed);
+    EXPECT_EQ(rec.lastReset.BackBufferWidth, 800u);  // the windowed size chosen at the start
+    EXPECT_EQ(rec.lastReset.BackBufferHeight, 600u);
+    EXPECT_EQ(appWindow.active, 1);
+    const std::filesystem::path settings = data.path / "Settings.txt";
+    std::ifstream in(settings, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "#WINDOWED(0)\n#WIDTH(800)\n#HEIGHT(600)\n");
+    in.close();
+
+    std::filesystem::remove(settings);
+    rec.ClearCalls();
+    EXPECT_EQ(APP_WndProc(nullptr, WM_SYSCOMMAND, SC_MAXIMIZE, 0), 1);
+    EXPECT_EQ(rec.Count(Dev8Op::Reset), 0);
+    EXPECT_FALSE(std::filesystem::exists(settings));
+
+    rec.Uninstall();
+    deviceState = DeviceState{};
+    appConfig = AppConfig{};
 }
 
 TEST(Spine, StopsAtStartUpWhenQuitIsSet) {

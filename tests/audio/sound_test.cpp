@@ -1,7 +1,13 @@
 // Samples, instances, the volume law, ambient loops and the per-frame update.
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "app/files.h"
+#include "app/log.h"
+#include "app/temp_folder.h"
+#include "app/told.h"
+#include "app/wide.h"
 #include "audio_fixtures.h"
 
 namespace {
@@ -209,12 +215,18 @@ TEST(SoundOff, EveryCallIsANoOpWithNoSound) {
 TEST(SoundOff, AFailedStartSwitchesSoundOffForTheRun) {
     appConfig = AppConfig{};
     APP_ResetErrorsForTests();
+    TempFolder data;
+    WSTR_Copy(appPaths.dataDir, APP_PATH_SIZE, data.Wide().c_str());
+    LOG_Open();
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     SoundManager::manualMixer = false;
     EXPECT_FALSE(SND_Init());
+    LOG_Close(false);
     EXPECT_EQ(appConfig.noSound, 1);
     EXPECT_STREQ(APP_FirstErrorCode(), "DSU01");
     EXPECT_EQ(SND_Play(3, false, -1, 1, 0), 0);
+    const std::string log = LogText(data.path);
+    EXPECT_NE(log.find("Tessavon Report : DSU01 : Could not open the sound device : "), std::string::npos) << log;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/memory.h"
+#include "game/objects.h"
 #include "platform/recording_device.h"
 #include "render/batch.h"
 #include "render/materials.h"
@@ -178,6 +179,40 @@ TEST_F(BatchTest, AddBufferGoesInFrontOfTheList) {
     m->Draw();
     EXPECT_EQ(DrawnPrimitives(), (std::vector<uint32_t>{2, 1}));
     EXPECT_EQ(rec.Calls(Dev8Op::DrawPrimitiveUP)[0].ptr, vertices);
+}
+
+// A buffer with a placement draws with the placement's world matrix, built
+// and cached as an object's (scale, then the basis, then the position).
+TEST_F(BatchTest, APlacedBufferDrawsWithItsPlacementsWorldMatrix) {
+    auto* m = static_cast<MRM_QuadPCT*>(MTL_Get(MTL_Create("MTL_PLACED", MTL_TYPE_PCT, 50)));
+    GameObject placement{};
+    placement.position = Vect(1, 2, 3);
+    placement.forward = Vect(1, 0, 0);
+    placement.up = Vect(0, 0, -1);
+    placement.scale = Vect(2, 2, 2);
+    QuadBuffer_PCT own{};
+    PCT_Vect vertices[3] = {};
+    own.vertices = vertices;
+    own.count = 3;
+    own.capacity = 3;
+    own.placement = &placement;
+    m->AddBuffer(&own);
+    rec.ClearCalls();
+    m->Draw();
+    EXPECT_EQ(rec.Count(Dev8Op::SetTransform), 1);
+    const float want[4][4] = {{0, 2, 0, 0}, {2, 0, 0, 0}, {0, 0, -2, 0}, {1, 2, 3, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(rec.world.m[r][c], want[r][c]) << r << "," << c;
+    EXPECT_EQ(placement.worldValid, 1);
+
+    // The next buffer, without a placement, goes back to the identity.
+    m->AddTriangleArray(unlitCorners);
+    m->AddBuffer(&own);
+    rec.ClearCalls();
+    m->Draw();
+    EXPECT_EQ(rec.Count(Dev8Op::SetTransform), 2);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(rec.world.m[r][c], r == c ? 1.0f : 0.0f) << r << "," << c;
 }
 
 }  // namespace

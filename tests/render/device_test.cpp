@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/app.h"
 #include "app/config.h"
+#include "app/errors.h"
+#include "app/files.h"
+#include "app/log.h"
 #include "app/timer.h"
+#include "app/wide.h"
+#include "app/temp_folder.h"
+#include "app/told.h"
 #include "platform/recording_device.h"
+#include "platform/system.h"
 #include "render/device.h"
 #include "render/renderstate.h"
 
@@ -11,6 +21,8 @@ namespace {
 
 struct DeviceTest : ::testing::Test {
     RecordingDevice rec;
+    TempFolder data;
+    std::vector<std::string> boxes;  // what the player is told
     void SetUp() override {
         rec.Install();
         RS_ResetForTests();
@@ -18,12 +30,26 @@ struct DeviceTest : ::testing::Test {
         appConfig = AppConfig{};
         deviceState = DeviceState{};
         frameTimer = FrameTimer{};
+        WSTR_Copy(appPaths.dataDir, APP_PATH_SIZE, data.Wide().c_str());
+        LOG_Open();
+        APP_ResetErrorsForTests();
+        plat::SetMessageBoxHook([this](plat::BoxIcon, bool, const char*, const char* text) {
+            boxes.push_back(text);
+            return (int)plat::BOX_CANCEL;
+        });
+        plat::SetClipboardHook([](const char*) { return plat::ClipResult::Ok; });
     }
     void TearDown() override {
         rec.Uninstall();
         deviceState = DeviceState{};
         appWindow = AppWindow{};
+        LOG_Close(false);
+        plat::SetMessageBoxHook(nullptr);
+        plat::SetClipboardHook(nullptr);
+        APP_ResetErrorsForTests();
     }
+    bool Told(const std::string& what) const { return AnyHolds(boxes, what); }
+    std::string Log() const { return LogText(data.path); }
     void Start() {
         ASSERT_TRUE(DEV_Init());
         rec.ClearCalls();
@@ -71,18 +97,26 @@ TEST_F(DeviceTest, InitCreatesAWindowed640DeviceAndCopiesTheCardName) {
 }
 
 TEST_F(DeviceTest, InitFailuresAreFatal) {
-    DevResult RecordingDevice::*const fields[] = {&RecordingDevice::displayModeResult,
-                                                  &RecordingDevice::identifierResult,
-                                                  &RecordingDevice::createDeviceResult};
-    for (auto field : fields) {
+    const struct {
+        DevResult RecordingDevice::*field;
+        const char* told;
+    } cases[] = {
+        {&RecordingDevice::displayModeResult, "DEV_Init : Could read the display mode.("},
+        {&RecordingDevice::identifierResult, "DEV_Init : Could not get the adpater info.("},
+        {&RecordingDevice::createDeviceResult, "Could not create the OpenGL device. ("},
+    };
+    for (const auto& c : cases) {
         RecordingDevice failing;
         failing.Install();
-        failing.*field = DEV_E_FAIL;
+        failing.*c.field = DEV_E_FAIL;
         appWindow = AppWindow{};
         deviceState = DeviceState{};
+        APP_ResetErrorsForTests();
+        boxes.clear();
         EXPECT_FALSE(DEV_Init());
         EXPECT_EQ(appWindow.quit, 1);
         EXPECT_EQ(deviceState.device, nullptr);
+        EXPECT_TRUE(Told(c.told)) << c.told;
         EXPECT_FALSE(DEV_Begin());
     }
     // Unreadable caps are only logged.
@@ -163,13 +197,19 @@ TEST_F(DeviceTest, FailedResetIsFatalUnlessQuitting) {
     rec.resetResult = D3DERR_INVALIDCALL;
     appWindow.active = appWindow.renderReady = 1;
     EXPECT_FALSE(DEV_Reset("Options:FullScreen"));
+    EXPECT_TRUE(Told("DEV_Reset (from Options:FullScreen) : Could not reset the OpenGL device. ("));
     EXPECT_EQ(appWindow.quit, 1);
     EXPECT_EQ(appWindow.active, 0);
     EXPECT_EQ(appWindow.renderReady, 0);
     EXPECT_EQ(rec.Count(Dev8Op::PlaceWindow), 0);
 
-    // While quitting the failure is only logged and the reset goes on.
+    // While quitting the failure is only logged and the reset goes on. (The
+    // report closed the log to copy it.)
+    LOG_Reopen();
+    boxes.clear();
     EXPECT_FALSE(DEV_Reset("SetToWindowed"));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(Log().find("DEV_Reset (from SetToWindowed) : Could not reset the OpenGL device. ("), std::string::npos);
     EXPECT_EQ(rec.Count(Dev8Op::PlaceWindow), 1);
     EXPECT_EQ(appWindow.active, 1);
     EXPECT_EQ(appWindow.renderReady, 1);

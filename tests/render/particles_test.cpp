@@ -481,6 +481,43 @@ TEST_F(ParticlesTest, SubEmittersStartAtBirthOnTheWayAndAtDeath) {
     EXPECT_EQ(childHeights().size(), 6u);
 }
 
+// Each placement keeps its up and turns its forward to be perpendicular to it:
+// an effect started along a slope, a spawner record with a tilted forward, and
+// a rider, which points along its particle's travel.
+TEST_F(ParticlesTest, PlacementsKeepTheirUpAndBendTheirForward) {
+    auto expectVect = [](const Vect& got, const Vect& want, const char* what) {
+        EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
+        EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
+        EXPECT_NEAR(got.z, want.z, 1e-5f) << what;
+    };
+    const float h = std::sqrt(0.5f);
+
+    PfxwEffect fx = SimpleEffect();
+    fx.emitters[0].lifeMin = 10;  // stays live to be looked at
+    fx.spawners[0].forward[2] = 1;  // (0, 1, 1) against the record's up (0, 0, 1)
+    const PfxEffectId id = Register("PFX_AXES", fx);
+    const Vect at(0, 0, 0), slope(0, 1, -1), up(0, 0, -2);
+    PFX_Start(id, &at, &slope, &up);
+    ASSERT_EQ(pfxPools.spawnerCount, 1);
+    expectVect(pfxPools.spawners[0]->up, Vect(0, 0, -1), "effect up");
+    expectVect(pfxPools.spawners[0]->forward, Vect(0, 1, 0), "effect forward");
+
+    // The record's local up (0, 0, 1) is the effect's up, world (0, 0, -1).
+    PFX_Update(0.25f);
+    ASSERT_EQ(pfxPools.emitterCount, 1);
+    expectVect(pfxPools.emitters[0]->up, Vect(0, 0, -1), "emitter up");
+    expectVect(pfxPools.emitters[0]->forward, Vect(0, 1, 0), "emitter forward");
+
+    PfxEmitter rider{};
+    PfxParticle particle{};
+    particle.position = Vect(1, 2, 3);
+    particle.velocity = Vect(0, 5, 0);
+    PFX_EmitterFollowParticle(&rider, &particle);
+    expectVect(rider.position, Vect(1, 2, 3), "rider position");
+    expectVect(rider.up, Vect(0, 1, 0), "rider up");
+    expectVect(rider.forward, Vect(h, 0, h), "rider forward");
+}
+
 TEST_F(ParticlesTest, StopClearAndAZeroStep) {
     PfxwEffect fx = SimpleEffect();
     fx.emitters[0].lifeMin = 5;

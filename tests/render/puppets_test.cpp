@@ -272,4 +272,37 @@ TEST_F(PuppetsTest, DamagedAnimationsAreRefused) {
     }
 }
 
+// Once a frame every running skinned object of the main list moves on, as the
+// boss does; objects not yet started, dying or drawn as plain meshes are left
+// where they are, and the current object is put back.
+TEST_F(PuppetsTest, AnimateAllMovesEveryRunningPuppetOncePerFrame) {
+    MakeObject();
+    const int32_t anim = Register("PAN_A", TurnAnim(0.5f, 1, 2));
+    ASSERT_TRUE(PUP_SetAnimation(anim, false));
+    GameObject* running = obj;
+    struct Other {
+        int32_t state, drawKind;
+        GameObject* obj;
+    } others[] = {{OBJSTATE_NEW, DRAWKIND_PUPPET, nullptr},
+                  {OBJSTATE_DYING, DRAWKIND_PUPPET, nullptr},
+                  {OBJSTATE_RUNNING, DRAWKIND_MESH, nullptr}};
+    for (Other& o : others) {
+        o.obj = OBJ_New(nullptr);
+        o.obj->SetMesh(MESH_Find("BFM_TWOBONE"), true);
+        objectLists.current = o.obj;
+        ASSERT_TRUE(PUP_SetAnimation(anim, false));
+        o.obj->state = o.state;
+        o.obj->drawKind = o.drawKind;
+    }
+    GameObject marker{};
+    objectLists.current = &marker;
+    frameTimer.gameDt = 0.02f;
+    for (int frame = 1; frame <= 3; ++frame) {
+        PUP_AnimateAll();
+        EXPECT_NEAR(running->puppet->time, 1.0f + 0.04f * (float)frame, 1e-5f) << frame;
+        for (const Other& o : others) EXPECT_EQ(o.obj->puppet->time, 1.0f) << o.state << "/" << o.drawKind;
+        EXPECT_EQ(objectLists.current, &marker);
+    }
+}
+
 }  // namespace
