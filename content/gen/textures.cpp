@@ -202,12 +202,15 @@ Canvas LensAtlas() {
                 e = 0.7f * (1 - Smooth(0.75f, 0.9f, hex));
                 break;
             }
-            case 3: e = 0.55f * (1 - Smooth(0.6f, 0.95f, d)); break;
+            // Gone by 0.82: the bottom of this piece lies inside the big glow's rectangle.
+            case 3: e = 0.55f * (1 - Smooth(0.5f, 0.82f, d)); break;
             default: e = std::pow(Clamp01(1 - d), 2.0f); break;
             }
             k = std::max(k, e);
         }
-        return Rgba{1, 1, 1, Clamp01(k)};
+        // Drawn additively: the shape is in the colour, the alpha only follows it.
+        const float a = Clamp01(k);
+        return Rgba{a, a, a, a};
     });
     return cv;
 }
@@ -220,7 +223,8 @@ void Effects(ContentSink& sink) {
     sink.Add("TEX_FX_GLARE", GlareAtlas().Png(true));
     sink.Add("TEX_FX_LENS", LensAtlas().Png(true));
 
-    // Engine flame: hot white-yellow core at the top fading through orange.
+    // Engine flame: hot white-yellow core at the top fading through orange,
+    // darkened by its alpha as it is drawn additively.
     Canvas thrust(32, 64);
     thrust.Shade([](float u, float v) {
         const float across = std::fabs(u - 0.5f) * 2;
@@ -229,7 +233,7 @@ void Effects(ContentSink& sink) {
         const Rgba hot{1, 1, 0.85f, 1}, mid{1, 0.6f, 0.15f, 1}, cool{0.8f, 0.15f, 0.05f, 1};
         Rgba c = v < 0.4f ? Mix(hot, mid, v / 0.4f) : Mix(mid, cool, (v - 0.4f) / 0.6f);
         c.a = Clamp01(body * 1.6f);
-        return c;
+        return Rgba{c.r * c.a, c.g * c.a, c.b * c.a, c.a};
     });
     sink.Add("TEX_FX_THRUST", thrust.Png(true));
 
