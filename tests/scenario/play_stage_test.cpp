@@ -62,6 +62,17 @@ struct PlayStage : BuiltGame {
     }
 
 
+    // Stage 1 on easy from its start, as the map starts it.
+    static void StartStageOne() {
+        gameState.stage = 0;
+        gameState.difficulty = 0;
+        gameState.checkpointRow = 5;
+        gameState.checkpointStage = -1;
+        ASSERT_TRUE(LEV_Load("L01"));
+        GAME_StartLevel(false, true);
+        MODE_Set(GM_LEVEL);
+    }
+
     static int BallsInPlay() {
         int n = 0;
         GameObject* cursor = nullptr;
@@ -74,13 +85,8 @@ struct PlayStage : BuiltGame {
 }  // namespace
 
 TEST_F(PlayStage, TheCraftFliesInAndItsBallsBreakBlocks) {
-    gameState.stage = 0;
-    gameState.difficulty = 0;
-    gameState.checkpointRow = 5;
-    gameState.checkpointStage = -1;
-    ASSERT_TRUE(LEV_Load("L01"));
-    GAME_StartLevel(false, true);
-    MODE_Set(GM_LEVEL);
+    StartStageOne();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(gameState.craft, nullptr);
     EXPECT_EQ(gameState.flyIn, 1.0f);
     const int32_t destroyedAtStart = levelState.blocksDestroyed;
@@ -122,13 +128,8 @@ TEST_F(PlayStage, TheCraftFliesInAndItsBallsBreakBlocks) {
 // A shot charged to the full shows the lens flare around the ball; its
 // sprites are glows, so where their quads end the frame shows no edge.
 TEST_F(PlayStage, AFullChargeShowsItsFlareWithoutSquareEdges) {
-    gameState.stage = 0;
-    gameState.difficulty = 0;
-    gameState.checkpointRow = 5;
-    gameState.checkpointStage = -1;
-    ASSERT_TRUE(LEV_Load("L01"));
-    GAME_StartLevel(false, true);
-    MODE_Set(GM_LEVEL);
+    StartStageOne();
+    ASSERT_FALSE(HasFatalFailure());
     for (int i = 0; i < 130; ++i) Frame();
 
     // 1.9 s of charge: the power is 0.95, above the flare's 0.9.
