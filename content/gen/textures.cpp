@@ -1,12 +1,15 @@
 // The game's fixed textures (effects and widget parts) and the full-screen
 // pictures of the loading screen, the fades, the intro story and the world
 // map, drawn by code. Opaque pictures are written as RGB so that the game
-// reads them as having no alpha; effects and widget parts carry alpha.
+// reads them as having no alpha; effects, widget parts and the world map
+// (clear around its band) carry alpha.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "game/stages.h"
 #include "lib/png_write.h"
 #include "lib/registry.h"
 
@@ -392,6 +395,38 @@ void Craft(Canvas& cv, float x, float y, float s) {
     cv.Disc(x + 22 * s, y + 30 * s, 7 * s, {1, 0.7f, 0.25f, 1});
 }
 
+// The world map: ocean and land in the band of the screen that holds the
+// stages' points (0.062 to 0.737 of the height), every point on land. It is
+// drawn over the map screen's page, so it is clear above and below the band,
+// where the page's score line and buttons are.
+Canvas WorldMap() {
+    const float top = 0.062f * kPicH, bottom = 0.737f * kPicH;
+    std::vector<float> px, py;
+    for (int i = 0; stageInfo[i].levelCid; ++i) {
+        px.push_back(stageInfo[i].mapX / 512.0f * kPicW);
+        py.push_back(top + stageInfo[i].mapY / 256.0f * (bottom - top));
+    }
+    Canvas cv(kPicW, kPicH);
+    cv.Shade([&](float u, float v) {
+        const float x = u * kPicW, y = v * kPicH;
+        float near = 0;
+        for (size_t i = 0; i < px.size(); ++i) {
+            const float d = std::hypot(x - px[i], y - py[i]) / 48.0f;
+            near = std::max(near, std::exp(-d * d));
+        }
+        const float n = Fbm(u, v, 3, 5, 71);
+        const float land = 0.8f * n + 0.5f * near;  // at least 0.5 on every point
+        Rgba c = land >= 0.5f ? Mix({0.3f, 0.45f, 0.25f, 1}, {0.6f, 0.55f, 0.4f, 1}, Clamp01((n - 0.55f) * 3))
+                              : Mix({0.05f, 0.12f, 0.3f, 1}, {0.1f, 0.25f, 0.45f, 1}, land / 0.5f);
+        c.a = Smooth(top, top + 8, y) * (1 - Smooth(bottom - 8, bottom, y));
+        return c;
+    });
+    const Rgba grid{1, 1, 1, 0.08f};
+    for (int i = 0; i <= 16; ++i) cv.Line((float)i * 64, top, (float)i * 64, bottom, 1, grid);
+    for (int i = 1; i <= 8; ++i) cv.Line(0, top + (float)i * 64, (float)kPicW, top + (float)i * 64, 1, grid);
+    return cv;
+}
+
 void Pictures(ContentSink& sink) {
     {  // Loading screen: the corridor under a title band.
         Canvas cv(kPicW, kPicH);
@@ -435,20 +470,7 @@ void Pictures(ContentSink& sink) {
         Craft(cv, 512, 560, 1.4f);
         sink.Add("TEX_STORYPIC03", cv.Png(false));
     }
-    {  // World map: ocean, land masses and a route of stage markers.
-        Canvas cv(kPicW, kPicH);
-        cv.Shade([](float u, float v) {
-            const float n = Fbm(u, v, 3, 5, 71);
-            if (n > 0.55f) {
-                const float k = Clamp01((n - 0.55f) * 4);
-                return Mix({0.3f, 0.45f, 0.25f, 1}, {0.6f, 0.55f, 0.4f, 1}, k);
-            }
-            return Mix({0.05f, 0.12f, 0.3f, 1}, {0.1f, 0.25f, 0.45f, 1}, n / 0.55f);
-        });
-        for (int i = 0; i <= 16; ++i) cv.Line((float)i * 64, 0, (float)i * 64, (float)kPicH, 1, {1, 1, 1, 0.08f});
-        for (int i = 0; i <= 12; ++i) cv.Line(0, (float)i * 64, (float)kPicW, (float)i * 64, 1, {1, 1, 1, 0.08f});
-        sink.Add("TEX_MAP", cv.Png(false));
-    }
+    sink.Add("TEX_MAP", WorldMap().Png(true));
 }
 
 }  // namespace

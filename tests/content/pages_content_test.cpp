@@ -29,9 +29,13 @@
 #include "render/renderstate.h"
 #include "render/text.h"
 #include "render/textures.h"
+#include "game/rules.h"
+#include "render/maths.h"
+#include "ui/modes.h"
 #include "ui/pages.h"
 #include "ui/skin.h"
 #include "ui/widgets.h"
+#include "ui/worldmap.h"
 
 namespace fs = std::filesystem;
 
@@ -159,4 +163,47 @@ TEST_F(PagesContentTest, EveryPageLoadsItsPicturesAndDraws) {
         Snap("page_" + cid);
         PAG_Unload(0, true);
     }
+}
+
+// The map screen draws its picture over its page: the page's score line and
+// buttons show through it untouched, and the map shows between them.
+TEST_F(PagesContentTest, TheWorldMapLeavesThePageButtonsAndScoreLineClear) {
+    modeState = ModeState{};
+    modeState.brightness = 1;
+    modeState.totalScore = 1234;
+    gameState.stage = 0;
+    auto frame = [&](bool withMap) {
+        MATH_SetRandState(1);  // the same shimmer in both frames
+        dev->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        dev->BeginScene();
+        UI_BeginFrame();
+        if (withMap) {
+            FE_MapScreen();
+        } else {
+            PAG_SelectSlot(0);
+            PAG_Load("PAG_GETREADY", 0, true, false, false);
+            if (PageText* item = PAG_FindText("score", 0)) {
+                TXT_SetParamNumber(1, modeState.totalScore);
+                TXT_CopyWide(TXT_ExpandParams(LANG_Translate(u"T_GR03")), item->text);
+            }
+            PAG_Draw(0);
+        }
+        dev->EndScene();
+        return TEST_SaveFrame(dev, withMap ? "map_screen" : "map_screen_page_alone");
+    };
+    const std::vector<uint8_t> page = frame(false), map = frame(true);
+    ASSERT_EQ(page.size(), map.size());
+    auto differing = [&](float x0, float y0, float x1, float y1) {
+        int n = 0;
+        for (uint32_t y = (uint32_t)(y0 * kH); y < (uint32_t)(y1 * kH); ++y)
+            for (uint32_t x = (uint32_t)(x0 * kW); x < (uint32_t)(x1 * kW); ++x) {
+                const size_t i = ((size_t)y * kW + x) * 4;
+                n += std::abs(page[i] - map[i]) + std::abs(page[i + 1] - map[i + 1]) + std::abs(page[i + 2] - map[i + 2]) > 6;
+            }
+        return n;
+    };
+    EXPECT_EQ(differing(0.1f, 0.015f, 0.9f, 0.05f), 0) << "the score line";
+    EXPECT_EQ(differing(0.27f, 0.86f, 0.73f, 0.94f), 0) << "the panel and its BACK and START STAGE buttons";
+    EXPECT_GT(differing(0.3f, 0.3f, 0.7f, 0.6f), 1000) << "the map itself";
+    PAG_Clear(0);
 }
