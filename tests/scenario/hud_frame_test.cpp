@@ -76,6 +76,22 @@ struct HudFrame : BuiltGame {
         DEV_Present();
         return px;
     }
+    // Play running with the HUD fully shown at this energy, no boss, no power-up.
+    static void InPlay(float energy) {
+        modeState.current = 2;
+        modeState.changePending = 0;
+        modeState.tipPage[0] = 0;
+        gameState.difficulty = 2;  // no hint line
+        gameState.energy = energy;
+        gameState.pendingShotCost = 0;
+        gameState.activePowerUp = POWERUP_NONE;
+        baddieState.bossActive = 0;
+        hudState = HudState{};
+        hudState.hudShow = 1;
+        hudState.energyBar = energy;
+        frameTimer.dt = 0.01f;
+        frameTimer.gameDt = 0.01f;
+    }
     const uint8_t* At(const std::vector<uint8_t>& px, float x, float y) const {
         return &px[((size_t)(y * float(height)) * width + (size_t)(x * float(width))) * 4];
     }
@@ -84,23 +100,12 @@ struct HudFrame : BuiltGame {
 }  // namespace
 
 TEST_F(HudFrame, PanelsBarScoreAndTimedPowerUp) {
-    modeState.current = 2;
-    modeState.changePending = 0;
-    modeState.tipPage[0] = 0;
-    gameState.difficulty = 2;  // no hint line
-    gameState.energy = 0.6f;
-    gameState.pendingShotCost = 0;
+    InPlay(0.6f);
     gameState.score = 1234;
     gameState.activePowerUp = POWERUP_DOUBLEFIRE;
     gameState.powerUpTime = 9.7f;
-    baddieState.bossActive = 0;
-    hudState = HudState{};
-    hudState.hudShow = 1;
-    hudState.energyBar = 0.6f;
     hudState.shownPowerUp = POWERUP_DOUBLEFIRE;
     hudState.powerUpPanelOut = 0;
-    frameTimer.dt = 0.01f;
-    frameTimer.gameDt = 0.01f;
 
     const std::vector<uint8_t> px = DrawFrame("hud_panels");
     ASSERT_GT(hudState.hudShow, 0.99f);
@@ -122,22 +127,11 @@ TEST_F(HudFrame, PanelsBarScoreAndTimedPowerUp) {
 }
 
 TEST_F(HudFrame, BossPanelAndLowEnergyWarning) {
-    modeState.current = 2;
-    modeState.changePending = 0;
-    modeState.tipPage[0] = 0;
-    gameState.difficulty = 2;
-    gameState.energy = 0.1f;
-    gameState.pendingShotCost = 0;
-    gameState.activePowerUp = POWERUP_NONE;
+    InPlay(0.1f);
     baddieState.bossActive = 1;
     baddieState.bossHealth = 0.5f;
-    hudState = HudState{};
-    hudState.hudShow = 1;
-    hudState.energyBar = 0.1f;
     hudState.bossBar = 0.5f;
     hudState.bossPanelOut = 0;
-    frameTimer.dt = 0.01f;
-    frameTimer.gameDt = 0.01f;
     frameTimer.gameTime = 10.1f;  // an even half second: the warning phase
 
     const std::vector<uint8_t> px = DrawFrame("hud_boss_low_energy");
@@ -159,19 +153,7 @@ TEST_F(HudFrame, BossPanelAndLowEnergyWarning) {
 // The energy percentage is white: over a full bar the bar stays a darker blue
 // than the digits, so they read.
 TEST_F(HudFrame, TheEnergyPercentageReadsOverAFullBar) {
-    modeState.current = 2;
-    modeState.changePending = 0;
-    modeState.tipPage[0] = 0;
-    gameState.difficulty = 2;
-    gameState.energy = 0.96f;
-    gameState.pendingShotCost = 0;
-    gameState.activePowerUp = POWERUP_NONE;
-    baddieState.bossActive = 0;
-    hudState = HudState{};
-    hudState.hudShow = 1;
-    hudState.energyBar = 0.96f;
-    frameTimer.dt = 0.01f;
-    frameTimer.gameDt = 0.01f;
+    InPlay(0.96f);
 
     const std::vector<uint8_t> px = DrawFrame("hud_energy_full");
     auto darkest = [](const uint8_t* p) { return std::min({p[0], p[1], p[2]}); };
