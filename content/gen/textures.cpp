@@ -473,10 +473,118 @@ void Pictures(ContentSink& sink) {
     sink.Add("TEX_MAP", WorldMap().Png(true));
 }
 
+// ---------------------------------------------------------------------------
+// Pictures of the "How to play" pages: 256 x 128, clear round every drawing,
+// drawn alpha-blended on the page; the pages label them with their texts.
+
+const Rgba kInk{0.75f, 0.85f, 1, 1}, kDark{0.06f, 0.08f, 0.14f, 0.95f}, kBlue{0.3f, 0.65f, 1, 1},
+    kGreen{0.35f, 1, 0.45f, 1}, kRed{1, 0.3f, 0.25f, 1};
+
+// A rectangle with round corners of radius r.
+void RoundRect(Canvas& cv, float x0, float y0, float x1, float y1, float r, const Rgba& c) {
+    cv.Paint(c, [&](float x, float y) {
+        const float dx = std::max({x0 + r - x, 0.0f, x - (x1 - r)}), dy = std::max({y0 + r - y, 0.0f, y - (y1 - r)});
+        return r + 0.5f - std::hypot(dx, dy);
+    }, x0, y0, x1, y1);
+}
+
+// A double-headed arrow from (x0, y) to (x1, y).
+void SideArrows(Canvas& cv, float x0, float x1, float y, const Rgba& c) {
+    cv.Line(x0 + 6, y, x1 - 6, y, 3, c);
+    cv.Triangle(x0, y, x0 + 10, y - 7, x0 + 10, y + 7, c);
+    cv.Triangle(x1, y, x1 - 10, y - 7, x1 - 10, y + 7, c);
+}
+
+// A mouse seen from above, its left and/or right button lit.
+void Mouse(Canvas& cv, float cx, float cy, const Rgba* left, const Rgba* right) {
+    RoundRect(cv, cx - 26, cy - 40, cx + 26, cy + 40, 22, kInk);
+    RoundRect(cv, cx - 23, cy - 37, cx + 23, cy + 37, 19, kDark);
+    if (left) RoundRect(cv, cx - 21, cy - 35, cx - 2, cy - 6, 8, *left);
+    if (right) RoundRect(cv, cx + 2, cy - 35, cx + 21, cy - 6, 8, *right);
+    cv.Line(cx, cy - 37, cx, cy - 4, 2, kInk);
+    cv.Line(cx - 23, cy - 4, cx + 23, cy - 4, 2, kInk);
+}
+
+// The craft from above, nose up.
+void CraftIcon(Canvas& cv, float x, float y, float s) {
+    cv.Triangle(x, y - 18 * s, x - 16 * s, y + 14 * s, x + 16 * s, y + 14 * s, kInk);
+    cv.Triangle(x, y - 9 * s, x - 6 * s, y + 6 * s, x + 6 * s, y + 6 * s, kBlue);
+    cv.Disc(x - 8 * s, y + 15 * s, 3 * s, {1, 0.7f, 0.25f, 1});
+    cv.Disc(x + 8 * s, y + 15 * s, 3 * s, {1, 0.7f, 0.25f, 1});
+}
+
+// A block face: a bevelled tile in the game's block colour, with the marks of
+// its kind (cracks, recycling arrows, rivets).
+void BlockIcon(Canvas& cv, float cx, float cy, Rgba base, int kind) {
+    const float h = 22;
+    RoundRect(cv, cx - h, cy - h, cx + h, cy + h, 4, {base.r * 1.3f, base.g * 1.3f, base.b * 1.3f, 1});
+    RoundRect(cv, cx - h + 4, cy - h + 4, cx + h, cy + h, 3, {base.r * 0.6f, base.g * 0.6f, base.b * 0.6f, 1});
+    RoundRect(cv, cx - h + 4, cy - h + 4, cx + h - 4, cy + h - 4, 2, base);
+    if (kind == 1)  // cracked
+        for (int c = 0; c < 4; ++c) {
+            const float a = 0.7f + (float)c * 2.4f;
+            cv.Line(cx, cy, cx + 17 * std::cos(a), cy + 17 * std::sin(a), 1.5f, {0.1f, 0.05f, 0.03f, 1});
+        }
+    if (kind == 2)  // recycling: a ring of arrows
+        for (int k = 0; k < 3; ++k) {
+            const float a0 = (float)k * 2.094f, a1 = a0 + 1.4f;
+            for (float a = a0; a < a1; a += 0.1f)
+                cv.Line(cx + 10 * std::cos(a), cy + 10 * std::sin(a), cx + 10 * std::cos(a + 0.1f),
+                        cy + 10 * std::sin(a + 0.1f), 3, kGreen);
+            const float ex = cx + 10 * std::cos(a1), ey = cy + 10 * std::sin(a1);
+            cv.Disc(ex, ey, 3.5f, kGreen);
+        }
+    if (kind == 3)  // metal: rivets in the corners
+        for (const float dx : {-12.0f, 12.0f})
+            for (const float dy : {-12.0f, 12.0f}) cv.Disc(cx + dx, cy + dy, 2.5f, {0.9f, 0.92f, 0.95f, 1});
+}
+
+void InstructionPictures(ContentSink& sink) {
+    {  // Steering: the craft between the corridor's walls, and the mouse that moves it.
+        Canvas cv(256, 128);
+        RoundRect(cv, 16, 8, 124, 120, 6, {0.1f, 0.14f, 0.22f, 0.9f});
+        cv.Rect(16, 8, 26, 120, {0.45f, 0.5f, 0.6f, 1});
+        cv.Rect(114, 8, 124, 120, {0.45f, 0.5f, 0.6f, 1});
+        for (float y = 20; y < 120; y += 22) cv.Line(26, y, 114, y, 1, {0.3f, 0.55f, 0.8f, 0.5f});
+        CraftIcon(cv, 70, 76, 1);
+        SideArrows(cv, 34, 106, 104, kBlue);
+        Mouse(cv, 196, 58, nullptr, nullptr);
+        SideArrows(cv, 160, 232, 112, kBlue);
+        sink.Add("TEX_INS01", cv.Png(true));
+    }
+    {  // The ball: left button to charge and fire, right button to pull it home.
+        Canvas cv(256, 128);
+        Mouse(cv, 64, 64, &kBlue, nullptr);
+        Mouse(cv, 192, 64, nullptr, &kGreen);
+        sink.Add("TEX_INS02", cv.Png(true));
+    }
+    {  // Energy: the bar, less for a shot, more for a ball taken home.
+        Canvas cv(256, 128);
+        RoundRect(cv, 20, 44, 236, 84, 8, kInk);
+        RoundRect(cv, 24, 48, 232, 80, 6, kDark);
+        for (int i = 0; i < 7; ++i) RoundRect(cv, 28.0f + (float)i * 20, 52, 44.0f + (float)i * 20, 76, 3, kBlue);
+        cv.Rect(24, 100, 48, 106, kRed);  // minus
+        cv.Rect(208, 100, 232, 106, kGreen);  // plus
+        cv.Rect(217, 91, 223, 115, kGreen);
+        sink.Add("TEX_INS03", cv.Png(true));
+    }
+    {  // Blocks: normal, cracking, recycling and metal, in the game's colours.
+        Canvas cv(256, 128);
+        const Rgba norm{0.67f, 0.59f, 0.47f, 1}, crack{0.69f, 0.47f, 0.35f, 1}, recy{0.27f, 0.59f, 0.35f, 1},
+            metal{0.47f, 0.49f, 0.53f, 1};
+        BlockIcon(cv, 34, 64, norm, 0);
+        BlockIcon(cv, 97, 64, crack, 1);
+        BlockIcon(cv, 160, 64, recy, 2);
+        BlockIcon(cv, 223, 64, metal, 3);
+        sink.Add("TEX_INS04", cv.Png(true));
+    }
+}
+
 }  // namespace
 
 CONTENT_GENERATOR(Textures) {
     Effects(sink);
     Widgets(sink);
     Pictures(sink);
+    InstructionPictures(sink);
 }

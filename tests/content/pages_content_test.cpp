@@ -207,3 +207,46 @@ TEST_F(PagesContentTest, TheWorldMapLeavesThePageButtonsAndScoreLineClear) {
     EXPECT_GT(differing(0.3f, 0.3f, 0.7f, 0.6f), 1000) << "the map itself";
     PAG_Clear(0);
 }
+
+// The "How to play" pages: each shows a picture, and none shows the hard
+// square of a texture drawn without a clear edge; their texts tell how to
+// pause.
+TEST_F(PagesContentTest, TheHowToPlayPagesShowPicturesWithClearEdgesAndTellHowToPause) {
+    std::u16string texts;
+    for (int n = 1; n <= 6; ++n) {
+        const std::string cid = "PAG_INS0" + std::to_string(n);
+        SCOPED_TRACE(cid);
+        PAG_Clear(0);
+        ASSERT_TRUE(PAG_Load(cid.c_str(), 0, true, false, false));
+        const Page* page = PAG_GetSlot(0);
+        int pictures = 0;
+        for (int32_t i = 0; i < page->pictureCount; ++i) {
+            const PagePicture& p = page->pictures[i];
+            if (!p.textureName[0]) continue;
+            ++pictures;
+            SCOPED_TRACE(p.textureName);
+            const std::string bytes = ReadFile(fs::path(TSV_BUILD_DIR) / "fuzz-seeds/TEX" / p.textureName);
+            DecodedImage img;
+            ASSERT_EQ(IMG_Decode(bytes.data(), bytes.size(), &img), D3D_OK);
+            ASSERT_EQ(img.sourceFormat, (uint32_t)D3DFMT_A8R8G8B8) << "a picture without alpha is a square";
+            // Round the edge of the picture's part of its texture: clear where it
+            // is alpha-blended, black where it is added.
+            const uint32_t x0 = (uint32_t)(p.tu0 * (float)img.width), x1 = (uint32_t)(p.tu1 * (float)img.width) - 1;
+            const uint32_t y0 = (uint32_t)(p.tv0 * (float)img.height), y1 = (uint32_t)(p.tv1 * (float)img.height) - 1;
+            int lit = 0;
+            auto edge = [&](uint32_t x, uint32_t y) {
+                const uint8_t* q = &img.bgra[((size_t)y * img.width + x) * 4];
+                const int shown = p.blend == -1 ? q[3] : std::max({q[0], q[1], q[2]});
+                lit += shown > 8;
+            };
+            for (uint32_t x = x0; x <= x1; ++x) edge(x, y0), edge(x, y1);
+            for (uint32_t y = y0; y <= y1; ++y) edge(x0, y), edge(x1, y);
+            EXPECT_EQ(lit, 0) << "texels lit on the picture's edge";
+            EXPECT_TRUE(p.blend == -1 || p.blend == 2) << "blend " << p.blend;
+        }
+        EXPECT_GE(pictures, 1);
+        for (int32_t i = 0; i < page->textCount; ++i) texts += LANG_Translate(page->texts[i].text);
+    }
+    EXPECT_NE(texts.find(u"Escape"), std::u16string::npos) << "how to pause";
+    PAG_Clear(0);
+}

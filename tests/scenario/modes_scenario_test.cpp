@@ -261,3 +261,23 @@ TEST_F(ModesScenario, TheSettingsSlidersFollowADrag) {
     appWindow.quit = 1;
     APP_Shutdown();
 }
+
+// How to play, from the title: the six pages one after another, each saved.
+TEST_F(ModesScenario, TheHowToPlayPagesInTurn) {
+    StartUp();
+    Frames(80);
+    NewPlayer();
+    Click(0.5f, 0.68f);
+    ASSERT_TRUE(RunUntil([] { return modeState.current == GM_INSTRUCTIONS; }));
+    Frames(60);
+    for (int page = 1; page <= 6; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(modeState.instructionPage, page - 1);
+        Shot("instructions_page" + std::to_string(page));
+        Click(0.58f, 0.866f);  // NEXT
+        Frames(5);
+    }
+    EXPECT_EQ(modeState.instructionPage, 0) << "the sixth page leads to the first";
+    appWindow.quit = 1;
+    APP_Shutdown();
+}
