@@ -137,7 +137,11 @@ void GetCursorPos(int32_t* x, int32_t* y) {
     CursorInit();
     int32_t cx = g_x, cy = g_y;
     SDL_Window* w = Window();
-    if (!g_relative && w && SDL_WasInit(SDL_INIT_VIDEO) && GlobalPositionWorks()) {
+    // While the pointer is over the window (or captured by it) its motion
+    // events say where it is. The system is asked only for a pointer away
+    // from the window: on X11 that answer is cached until the input extension
+    // sees the device move, so it misses motion injected by other clients.
+    if (!g_relative && w && SDL_WasInit(SDL_INIT_VIDEO) && GlobalPositionWorks() && SDL_GetMouseFocus() != w) {
         int gx = 0, gy = 0, wx = 0, wy = 0;
         SDL_GetGlobalMouseState(&gx, &gy);
         SDL_GetWindowPosition(w, &wx, &wy);
@@ -163,7 +167,17 @@ void WarpCursor(int32_t x, int32_t y) {
     g_y = y;
     SDL_Window* w = Window();
     if (CanWarp()) {
-        if (w && SDL_WasInit(SDL_INIT_VIDEO)) SDL_WarpMouseInWindow(w, x, y);
+        if (w && SDL_WasInit(SDL_INIT_VIDEO)) {
+            // SDL does not warp the pointer of a window whose mouse rect is
+            // set (on X11 its pointer barriers stay and the warp is dropped),
+            // so the confinement is lifted for the warp and set again.
+            const SDL_Rect* rect = SDL_GetWindowMouseRect(w);
+            const SDL_Rect kept = rect ? *rect : SDL_Rect{};
+            if (rect) SDL_SetWindowMouseRect(w, nullptr);
+            SDL_WarpMouseInWindow(w, x, y);
+            if (rect) SDL_SetWindowMouseRect(w, &kept);
+            SDL_ClearError();
+        }
         return;
     }
     if (!g_relative) {

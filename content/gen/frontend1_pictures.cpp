@@ -184,8 +184,10 @@ void Splashes(ContentSink& sink) {
         sink.Add("TEX_MOTHSPLASH03", PNG_Write(cv, false));
     }
     {  // Its pieces: the moth and the maker's name, each on its own texture.
+        // The moth's glow ends inside its texture, which the last "How to
+        // play" page also shows.
         PngCanvas moth(256, 256, 0x00000000u);
-        Moth(moth, 128, 128, 80, 1);
+        Moth(moth, 128, 128, 76, 1);
         sink.Add("TEX_MOTHSPLASH01", PNG_Write(moth, true));
         PngCanvas name(512, 128, 0x00000000u);
         Text(name, "MOTH LANTERN", 256, 64, 6.5f, {0.95f, 0.85f, 0.6f, 1});

@@ -39,7 +39,9 @@ PngCanvas Rings() {
     return c;
 }
 
-// The bar strip: bright in the middle rows, with segments along u.
+// The bar strip: lit in the middle rows, with segments along u. It is added
+// twice under the energy percentage's white digits, so it stays at half
+// strength: the bar reads blue and the digits over it white.
 PngCanvas Bars() {
     const int32_t w = 128, h = 32;
     PngCanvas c(w, h, 0x000000FFu);
@@ -48,8 +50,8 @@ PngCanvas Bars() {
             const float v = (float(y) + 0.5f) / h;
             const float body = std::pow(std::max(0.0f, 1.0f - std::fabs(v - 0.5f) * 2.2f), 0.6f);
             const float segment = (x % 16) < 14 ? 1.0f : 0.35f;
-            const float shine = 0.4f * std::max(0.0f, 1.0f - std::fabs(v - 0.3f) * 8.0f);
-            const float k = body * segment + shine;
+            const float shine = 0.15f * std::max(0.0f, 1.0f - std::fabs(v - 0.3f) * 8.0f);
+            const float k = 0.45f * body * segment + shine;
             c.Set(x, y, Byte(k), Byte(k), Byte(k));
         }
     return c;
@@ -63,8 +65,9 @@ PngCanvas Overlays() {
         for (int32_t x = 0; x < n; x++) {
             const float scan = 0.5f + 0.5f * std::sin(float(y) * 3.14159265f * 2.0f / 4.0f);
             const float grain = Noise(uint32_t(x / 2), uint32_t(y), 7);
-            const float streak = Noise(uint32_t(x / 16), uint32_t(y / 2), 11) > 0.85f ? 0.6f : 0.0f;
-            const float k = 0.35f * scan + 0.35f * grain + streak;
+            // Faint enough that the panels' white figures stay clear over it.
+            const float streak = Noise(uint32_t(x / 16), uint32_t(y / 2), 11) > 0.85f ? 0.35f : 0.0f;
+            const float k = 0.25f * scan + 0.25f * grain + streak;
             c.Set(x, y, Byte(k), Byte(k), Byte(k));
         }
     return c;

@@ -15,14 +15,14 @@ struct Ink {
     float r, g, b;
 };
 
-// Blends white-ish ink into a cell by coverage 0..1.
+// Lays ink over a cell by coverage 0..1. The sheet is drawn additively, so
+// colour and alpha are blended alike and the colour never outshines the alpha.
 void Put(PngCanvas& c, int32_t x, int32_t y, float k, const Ink& ink) {
     if (x < 0 || y < 0 || x >= c.width || y >= c.height || k <= 0) return;
     uint8_t* p = c.At(x, y);
     k = std::min(1.0f, k);
-    const float src[3] = {ink.r, ink.g, ink.b};
-    for (int i = 0; i < 3; i++) p[i] = (uint8_t)std::lround(std::clamp(p[i] / 255.0f * (1 - k) + src[i] * k, 0.0f, 1.0f) * 255);
-    p[3] = (uint8_t)std::max<int32_t>(p[3], std::lround(k * 255));
+    const float src[4] = {ink.r, ink.g, ink.b, 1};
+    for (int i = 0; i < 4; i++) p[i] = (uint8_t)std::lround(std::clamp(p[i] / 255.0f * (1 - k) + src[i] * k, 0.0f, 1.0f) * 255);
 }
 
 // One cell: a round badge and a mark of dots and bars that tells the types apart.

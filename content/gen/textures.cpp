@@ -1,12 +1,15 @@
 // The game's fixed textures (effects and widget parts) and the full-screen
 // pictures of the loading screen, the fades, the intro story and the world
 // map, drawn by code. Opaque pictures are written as RGB so that the game
-// reads them as having no alpha; effects and widget parts carry alpha.
+// reads them as having no alpha; effects, widget parts and the world map
+// (clear around its band) carry alpha.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "game/stages.h"
 #include "lib/png_write.h"
 #include "lib/registry.h"
 
@@ -202,12 +205,15 @@ Canvas LensAtlas() {
                 e = 0.7f * (1 - Smooth(0.75f, 0.9f, hex));
                 break;
             }
-            case 3: e = 0.55f * (1 - Smooth(0.6f, 0.95f, d)); break;
+            // Gone by 0.82: the bottom of this piece lies inside the big glow's rectangle.
+            case 3: e = 0.55f * (1 - Smooth(0.5f, 0.82f, d)); break;
             default: e = std::pow(Clamp01(1 - d), 2.0f); break;
             }
             k = std::max(k, e);
         }
-        return Rgba{1, 1, 1, Clamp01(k)};
+        // Drawn additively: the shape is in the colour, the alpha only follows it.
+        const float a = Clamp01(k);
+        return Rgba{a, a, a, a};
     });
     return cv;
 }
@@ -220,7 +226,8 @@ void Effects(ContentSink& sink) {
     sink.Add("TEX_FX_GLARE", GlareAtlas().Png(true));
     sink.Add("TEX_FX_LENS", LensAtlas().Png(true));
 
-    // Engine flame: hot white-yellow core at the top fading through orange.
+    // Engine flame: hot white-yellow core at the top fading through orange,
+    // darkened by its alpha as it is drawn additively.
     Canvas thrust(32, 64);
     thrust.Shade([](float u, float v) {
         const float across = std::fabs(u - 0.5f) * 2;
@@ -229,7 +236,7 @@ void Effects(ContentSink& sink) {
         const Rgba hot{1, 1, 0.85f, 1}, mid{1, 0.6f, 0.15f, 1}, cool{0.8f, 0.15f, 0.05f, 1};
         Rgba c = v < 0.4f ? Mix(hot, mid, v / 0.4f) : Mix(mid, cool, (v - 0.4f) / 0.6f);
         c.a = Clamp01(body * 1.6f);
-        return c;
+        return Rgba{c.r * c.a, c.g * c.a, c.b * c.a, c.a};
     });
     sink.Add("TEX_FX_THRUST", thrust.Png(true));
 
@@ -388,6 +395,38 @@ void Craft(Canvas& cv, float x, float y, float s) {
     cv.Disc(x + 22 * s, y + 30 * s, 7 * s, {1, 0.7f, 0.25f, 1});
 }
 
+// The world map: ocean and land in the band of the screen that holds the
+// stages' points (0.062 to 0.737 of the height), every point on land. It is
+// drawn over the map screen's page, so it is clear above and below the band,
+// where the page's score line and buttons are.
+Canvas WorldMap() {
+    const float top = 0.062f * kPicH, bottom = 0.737f * kPicH;
+    std::vector<float> px, py;
+    for (int i = 0; stageInfo[i].levelCid; ++i) {
+        px.push_back(stageInfo[i].mapX / 512.0f * kPicW);
+        py.push_back(top + stageInfo[i].mapY / 256.0f * (bottom - top));
+    }
+    Canvas cv(kPicW, kPicH);
+    cv.Shade([&](float u, float v) {
+        const float x = u * kPicW, y = v * kPicH;
+        float near = 0;
+        for (size_t i = 0; i < px.size(); ++i) {
+            const float d = std::hypot(x - px[i], y - py[i]) / 48.0f;
+            near = std::max(near, std::exp(-d * d));
+        }
+        const float n = Fbm(u, v, 3, 5, 71);
+        const float land = 0.8f * n + 0.5f * near;  // at least 0.5 on every point
+        Rgba c = land >= 0.5f ? Mix({0.3f, 0.45f, 0.25f, 1}, {0.6f, 0.55f, 0.4f, 1}, Clamp01((n - 0.55f) * 3))
+                              : Mix({0.05f, 0.12f, 0.3f, 1}, {0.1f, 0.25f, 0.45f, 1}, land / 0.5f);
+        c.a = Smooth(top, top + 8, y) * (1 - Smooth(bottom - 8, bottom, y));
+        return c;
+    });
+    const Rgba grid{1, 1, 1, 0.08f};
+    for (int i = 0; i <= 16; ++i) cv.Line((float)i * 64, top, (float)i * 64, bottom, 1, grid);
+    for (int i = 1; i <= 8; ++i) cv.Line(0, top + (float)i * 64, (float)kPicW, top + (float)i * 64, 1, grid);
+    return cv;
+}
+
 void Pictures(ContentSink& sink) {
     {  // Loading screen: the corridor under a title band.
         Canvas cv(kPicW, kPicH);
@@ -431,19 +470,113 @@ void Pictures(ContentSink& sink) {
         Craft(cv, 512, 560, 1.4f);
         sink.Add("TEX_STORYPIC03", cv.Png(false));
     }
-    {  // World map: ocean, land masses and a route of stage markers.
-        Canvas cv(kPicW, kPicH);
-        cv.Shade([](float u, float v) {
-            const float n = Fbm(u, v, 3, 5, 71);
-            if (n > 0.55f) {
-                const float k = Clamp01((n - 0.55f) * 4);
-                return Mix({0.3f, 0.45f, 0.25f, 1}, {0.6f, 0.55f, 0.4f, 1}, k);
-            }
-            return Mix({0.05f, 0.12f, 0.3f, 1}, {0.1f, 0.25f, 0.45f, 1}, n / 0.55f);
-        });
-        for (int i = 0; i <= 16; ++i) cv.Line((float)i * 64, 0, (float)i * 64, (float)kPicH, 1, {1, 1, 1, 0.08f});
-        for (int i = 0; i <= 12; ++i) cv.Line(0, (float)i * 64, (float)kPicW, (float)i * 64, 1, {1, 1, 1, 0.08f});
-        sink.Add("TEX_MAP", cv.Png(false));
+    sink.Add("TEX_MAP", WorldMap().Png(true));
+}
+
+// ---------------------------------------------------------------------------
+// Pictures of the "How to play" pages: 256 x 128, clear round every drawing,
+// drawn alpha-blended on the page; the pages label them with their texts.
+
+const Rgba kInk{0.75f, 0.85f, 1, 1}, kDark{0.06f, 0.08f, 0.14f, 0.95f}, kBlue{0.3f, 0.65f, 1, 1},
+    kGreen{0.35f, 1, 0.45f, 1}, kRed{1, 0.3f, 0.25f, 1};
+
+// A rectangle with round corners of radius r.
+void RoundRect(Canvas& cv, float x0, float y0, float x1, float y1, float r, const Rgba& c) {
+    cv.Paint(c, [&](float x, float y) {
+        const float dx = std::max({x0 + r - x, 0.0f, x - (x1 - r)}), dy = std::max({y0 + r - y, 0.0f, y - (y1 - r)});
+        return r + 0.5f - std::hypot(dx, dy);
+    }, x0, y0, x1, y1);
+}
+
+// A double-headed arrow from (x0, y) to (x1, y).
+void SideArrows(Canvas& cv, float x0, float x1, float y, const Rgba& c) {
+    cv.Line(x0 + 6, y, x1 - 6, y, 3, c);
+    cv.Triangle(x0, y, x0 + 10, y - 7, x0 + 10, y + 7, c);
+    cv.Triangle(x1, y, x1 - 10, y - 7, x1 - 10, y + 7, c);
+}
+
+// A mouse seen from above, its left and/or right button lit.
+void Mouse(Canvas& cv, float cx, float cy, const Rgba* left, const Rgba* right) {
+    RoundRect(cv, cx - 26, cy - 40, cx + 26, cy + 40, 22, kInk);
+    RoundRect(cv, cx - 23, cy - 37, cx + 23, cy + 37, 19, kDark);
+    if (left) RoundRect(cv, cx - 21, cy - 35, cx - 2, cy - 6, 8, *left);
+    if (right) RoundRect(cv, cx + 2, cy - 35, cx + 21, cy - 6, 8, *right);
+    cv.Line(cx, cy - 37, cx, cy - 4, 2, kInk);
+    cv.Line(cx - 23, cy - 4, cx + 23, cy - 4, 2, kInk);
+}
+
+// The craft from above, nose up.
+void CraftIcon(Canvas& cv, float x, float y, float s) {
+    cv.Triangle(x, y - 18 * s, x - 16 * s, y + 14 * s, x + 16 * s, y + 14 * s, kInk);
+    cv.Triangle(x, y - 9 * s, x - 6 * s, y + 6 * s, x + 6 * s, y + 6 * s, kBlue);
+    cv.Disc(x - 8 * s, y + 15 * s, 3 * s, {1, 0.7f, 0.25f, 1});
+    cv.Disc(x + 8 * s, y + 15 * s, 3 * s, {1, 0.7f, 0.25f, 1});
+}
+
+// A block face: a bevelled tile in the game's block colour, with the marks of
+// its kind (cracks, recycling arrows, rivets).
+void BlockIcon(Canvas& cv, float cx, float cy, Rgba base, int kind) {
+    const float h = 22;
+    RoundRect(cv, cx - h, cy - h, cx + h, cy + h, 4, {base.r * 1.3f, base.g * 1.3f, base.b * 1.3f, 1});
+    RoundRect(cv, cx - h + 4, cy - h + 4, cx + h, cy + h, 3, {base.r * 0.6f, base.g * 0.6f, base.b * 0.6f, 1});
+    RoundRect(cv, cx - h + 4, cy - h + 4, cx + h - 4, cy + h - 4, 2, base);
+    if (kind == 1)  // cracked
+        for (int c = 0; c < 4; ++c) {
+            const float a = 0.7f + (float)c * 2.4f;
+            cv.Line(cx, cy, cx + 17 * std::cos(a), cy + 17 * std::sin(a), 1.5f, {0.1f, 0.05f, 0.03f, 1});
+        }
+    if (kind == 2)  // recycling: a ring of arrows
+        for (int k = 0; k < 3; ++k) {
+            const float a0 = (float)k * 2.094f, a1 = a0 + 1.4f;
+            for (float a = a0; a < a1; a += 0.1f)
+                cv.Line(cx + 10 * std::cos(a), cy + 10 * std::sin(a), cx + 10 * std::cos(a + 0.1f),
+                        cy + 10 * std::sin(a + 0.1f), 3, kGreen);
+            const float ex = cx + 10 * std::cos(a1), ey = cy + 10 * std::sin(a1);
+            cv.Disc(ex, ey, 3.5f, kGreen);
+        }
+    if (kind == 3)  // metal: rivets in the corners
+        for (const float dx : {-12.0f, 12.0f})
+            for (const float dy : {-12.0f, 12.0f}) cv.Disc(cx + dx, cy + dy, 2.5f, {0.9f, 0.92f, 0.95f, 1});
+}
+
+void InstructionPictures(ContentSink& sink) {
+    {  // Steering: the craft between the corridor's walls, and the mouse that moves it.
+        Canvas cv(256, 128);
+        RoundRect(cv, 16, 8, 124, 120, 6, {0.1f, 0.14f, 0.22f, 0.9f});
+        cv.Rect(16, 8, 26, 120, {0.45f, 0.5f, 0.6f, 1});
+        cv.Rect(114, 8, 124, 120, {0.45f, 0.5f, 0.6f, 1});
+        for (float y = 20; y < 120; y += 22) cv.Line(26, y, 114, y, 1, {0.3f, 0.55f, 0.8f, 0.5f});
+        CraftIcon(cv, 70, 76, 1);
+        SideArrows(cv, 34, 106, 104, kBlue);
+        Mouse(cv, 196, 58, nullptr, nullptr);
+        SideArrows(cv, 160, 232, 112, kBlue);
+        sink.Add("TEX_INS01", cv.Png(true));
+    }
+    {  // The ball: left button to charge and fire, right button to pull it home.
+        Canvas cv(256, 128);
+        Mouse(cv, 64, 64, &kBlue, nullptr);
+        Mouse(cv, 192, 64, nullptr, &kGreen);
+        sink.Add("TEX_INS02", cv.Png(true));
+    }
+    {  // Energy: the bar, less for a shot, more for a ball taken home.
+        Canvas cv(256, 128);
+        RoundRect(cv, 20, 44, 236, 84, 8, kInk);
+        RoundRect(cv, 24, 48, 232, 80, 6, kDark);
+        for (int i = 0; i < 7; ++i) RoundRect(cv, 28.0f + (float)i * 20, 52, 44.0f + (float)i * 20, 76, 3, kBlue);
+        cv.Rect(24, 100, 48, 106, kRed);  // minus
+        cv.Rect(208, 100, 232, 106, kGreen);  // plus
+        cv.Rect(217, 91, 223, 115, kGreen);
+        sink.Add("TEX_INS03", cv.Png(true));
+    }
+    {  // Blocks: normal, cracking, recycling and metal, in the game's colours.
+        Canvas cv(256, 128);
+        const Rgba norm{0.67f, 0.59f, 0.47f, 1}, crack{0.69f, 0.47f, 0.35f, 1}, recy{0.27f, 0.59f, 0.35f, 1},
+            metal{0.47f, 0.49f, 0.53f, 1};
+        BlockIcon(cv, 34, 64, norm, 0);
+        BlockIcon(cv, 97, 64, crack, 1);
+        BlockIcon(cv, 160, 64, recy, 2);
+        BlockIcon(cv, 223, 64, metal, 3);
+        sink.Add("TEX_INS04", cv.Png(true));
     }
 }
 
@@ -453,4 +586,5 @@ CONTENT_GENERATOR(Textures) {
     Effects(sink);
     Widgets(sink);
     Pictures(sink);
+    InstructionPictures(sink);
 }

@@ -29,9 +29,13 @@
 #include "render/renderstate.h"
 #include "render/text.h"
 #include "render/textures.h"
+#include "game/rules.h"
+#include "render/maths.h"
+#include "ui/modes.h"
 #include "ui/pages.h"
 #include "ui/skin.h"
 #include "ui/widgets.h"
+#include "ui/worldmap.h"
 
 namespace fs = std::filesystem;
 
@@ -159,4 +163,90 @@ TEST_F(PagesContentTest, EveryPageLoadsItsPicturesAndDraws) {
         Snap("page_" + cid);
         PAG_Unload(0, true);
     }
+}
+
+// The map screen draws its picture over its page: the page's score line and
+// buttons show through it untouched, and the map shows between them.
+TEST_F(PagesContentTest, TheWorldMapLeavesThePageButtonsAndScoreLineClear) {
+    modeState = ModeState{};
+    modeState.brightness = 1;
+    modeState.totalScore = 1234;
+    gameState.stage = 0;
+    auto frame = [&](bool withMap) {
+        MATH_SetRandState(1);  // the same shimmer in both frames
+        dev->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        dev->BeginScene();
+        UI_BeginFrame();
+        if (withMap) {
+            FE_MapScreen();
+        } else {
+            PAG_SelectSlot(0);
+            PAG_Load("PAG_GETREADY", 0, true, false, false);
+            if (PageText* item = PAG_FindText("score", 0)) {
+                TXT_SetParamNumber(1, modeState.totalScore);
+                TXT_CopyWide(TXT_ExpandParams(LANG_Translate(u"T_GR03")), item->text);
+            }
+            PAG_Draw(0);
+        }
+        dev->EndScene();
+        return TEST_SaveFrame(dev, withMap ? "map_screen" : "map_screen_page_alone");
+    };
+    const std::vector<uint8_t> page = frame(false), map = frame(true);
+    ASSERT_EQ(page.size(), map.size());
+    auto differing = [&](float x0, float y0, float x1, float y1) {
+        int n = 0;
+        for (uint32_t y = (uint32_t)(y0 * kH); y < (uint32_t)(y1 * kH); ++y)
+            for (uint32_t x = (uint32_t)(x0 * kW); x < (uint32_t)(x1 * kW); ++x) {
+                const size_t i = ((size_t)y * kW + x) * 4;
+                n += std::abs(page[i] - map[i]) + std::abs(page[i + 1] - map[i + 1]) + std::abs(page[i + 2] - map[i + 2]) > 6;
+            }
+        return n;
+    };
+    EXPECT_EQ(differing(0.1f, 0.015f, 0.9f, 0.05f), 0) << "the score line";
+    EXPECT_EQ(differing(0.27f, 0.86f, 0.73f, 0.94f), 0) << "the panel and its BACK and START STAGE buttons";
+    EXPECT_GT(differing(0.3f, 0.3f, 0.7f, 0.6f), 1000) << "the map itself";
+    PAG_Clear(0);
+}
+
+// The "How to play" pages: each shows a picture, and none shows the hard
+// square of a texture drawn without a clear edge; their texts tell how to
+// pause.
+TEST_F(PagesContentTest, TheHowToPlayPagesShowPicturesWithClearEdgesAndTellHowToPause) {
+    std::u16string texts;
+    for (int n = 1; n <= 6; ++n) {
+        const std::string cid = "PAG_INS0" + std::to_string(n);
+        SCOPED_TRACE(cid);
+        PAG_Clear(0);
+        ASSERT_TRUE(PAG_Load(cid.c_str(), 0, true, false, false));
+        const Page* page = PAG_GetSlot(0);
+        int pictures = 0;
+        for (int32_t i = 0; i < page->pictureCount; ++i) {
+            const PagePicture& p = page->pictures[i];
+            if (!p.textureName[0]) continue;
+            ++pictures;
+            SCOPED_TRACE(p.textureName);
+            const std::string bytes = ReadFile(fs::path(TSV_BUILD_DIR) / "fuzz-seeds/TEX" / p.textureName);
+            DecodedImage img;
+            ASSERT_EQ(IMG_Decode(bytes.data(), bytes.size(), &img), D3D_OK);
+            ASSERT_EQ(img.sourceFormat, (uint32_t)D3DFMT_A8R8G8B8) << "a picture without alpha is a square";
+            // Round the edge of the picture's part of its texture: clear where it
+            // is alpha-blended, black where it is added.
+            const uint32_t x0 = (uint32_t)(p.tu0 * (float)img.width), x1 = (uint32_t)(p.tu1 * (float)img.width) - 1;
+            const uint32_t y0 = (uint32_t)(p.tv0 * (float)img.height), y1 = (uint32_t)(p.tv1 * (float)img.height) - 1;
+            int lit = 0;
+            auto edge = [&](uint32_t x, uint32_t y) {
+                const uint8_t* q = &img.bgra[((size_t)y * img.width + x) * 4];
+                const int shown = p.blend == -1 ? q[3] : std::max({q[0], q[1], q[2]});
+                lit += shown > 8;
+            };
+            for (uint32_t x = x0; x <= x1; ++x) edge(x, y0), edge(x, y1);
+            for (uint32_t y = y0; y <= y1; ++y) edge(x0, y), edge(x1, y);
+            EXPECT_EQ(lit, 0) << "texels lit on the picture's edge";
+            EXPECT_TRUE(p.blend == -1 || p.blend == 2) << "blend " << p.blend;
+        }
+        EXPECT_GE(pictures, 1);
+        for (int32_t i = 0; i < page->textCount; ++i) texts += LANG_Translate(page->texts[i].text);
+    }
+    EXPECT_NE(texts.find(u"Escape"), std::u16string::npos) << "how to pause";
+    PAG_Clear(0);
 }

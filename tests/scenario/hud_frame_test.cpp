@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,10 @@ namespace {
 
 struct Placed {
     char code;
-    float x, y;
+    float x, y, x1, y1;
 };
 std::vector<Placed> g_glyphs;
-void Record(const TextGlyphPlacement& p) { g_glyphs.push_back({char(p.glyph->code), p.x0, p.y0}); }
+void Record(const TextGlyphPlacement& p) { g_glyphs.push_back({char(p.glyph->code), p.x0, p.y0, p.x1, p.y1}); }
 
 // The characters drawn inside a screen rectangle, in drawing order.
 std::string TextIn(float x0, float y0, float x1, float y1) {
@@ -75,6 +76,22 @@ struct HudFrame : BuiltGame {
         DEV_Present();
         return px;
     }
+    // Play running with the HUD fully shown at this energy, no boss, no power-up.
+    static void InPlay(float energy) {
+        modeState.current = 2;
+        modeState.changePending = 0;
+        modeState.tipPage[0] = 0;
+        gameState.difficulty = 2;  // no hint line
+        gameState.energy = energy;
+        gameState.pendingShotCost = 0;
+        gameState.activePowerUp = POWERUP_NONE;
+        baddieState.bossActive = 0;
+        hudState = HudState{};
+        hudState.hudShow = 1;
+        hudState.energyBar = energy;
+        frameTimer.dt = 0.01f;
+        frameTimer.gameDt = 0.01f;
+    }
     const uint8_t* At(const std::vector<uint8_t>& px, float x, float y) const {
         return &px[((size_t)(y * float(height)) * width + (size_t)(x * float(width))) * 4];
     }
@@ -83,23 +100,12 @@ struct HudFrame : BuiltGame {
 }  // namespace
 
 TEST_F(HudFrame, PanelsBarScoreAndTimedPowerUp) {
-    modeState.current = 2;
-    modeState.changePending = 0;
-    modeState.tipPage[0] = 0;
-    gameState.difficulty = 2;  // no hint line
-    gameState.energy = 0.6f;
-    gameState.pendingShotCost = 0;
+    InPlay(0.6f);
     gameState.score = 1234;
     gameState.activePowerUp = POWERUP_DOUBLEFIRE;
     gameState.powerUpTime = 9.7f;
-    baddieState.bossActive = 0;
-    hudState = HudState{};
-    hudState.hudShow = 1;
-    hudState.energyBar = 0.6f;
     hudState.shownPowerUp = POWERUP_DOUBLEFIRE;
     hudState.powerUpPanelOut = 0;
-    frameTimer.dt = 0.01f;
-    frameTimer.gameDt = 0.01f;
 
     const std::vector<uint8_t> px = DrawFrame("hud_panels");
     ASSERT_GT(hudState.hudShow, 0.99f);
@@ -121,22 +127,11 @@ TEST_F(HudFrame, PanelsBarScoreAndTimedPowerUp) {
 }
 
 TEST_F(HudFrame, BossPanelAndLowEnergyWarning) {
-    modeState.current = 2;
-    modeState.changePending = 0;
-    modeState.tipPage[0] = 0;
-    gameState.difficulty = 2;
-    gameState.energy = 0.1f;
-    gameState.pendingShotCost = 0;
-    gameState.activePowerUp = POWERUP_NONE;
+    InPlay(0.1f);
     baddieState.bossActive = 1;
     baddieState.bossHealth = 0.5f;
-    hudState = HudState{};
-    hudState.hudShow = 1;
-    hudState.energyBar = 0.1f;
     hudState.bossBar = 0.5f;
     hudState.bossPanelOut = 0;
-    frameTimer.dt = 0.01f;
-    frameTimer.gameDt = 0.01f;
     frameTimer.gameTime = 10.1f;  // an even half second: the warning phase
 
     const std::vector<uint8_t> px = DrawFrame("hud_boss_low_energy");
@@ -153,4 +148,30 @@ TEST_F(HudFrame, BossPanelAndLowEnergyWarning) {
     // The red warning glow over the bottom left corner.
     const uint8_t* glow = At(px, 0.1f, 0.8f);
     EXPECT_GT(glow[0], glow[2]);
+}
+
+// The energy percentage is white: over a full bar the bar stays a darker blue
+// than the digits, so they read.
+TEST_F(HudFrame, TheEnergyPercentageReadsOverAFullBar) {
+    InPlay(0.96f);
+
+    const std::vector<uint8_t> px = DrawFrame("hud_energy_full");
+    auto darkest = [](const uint8_t* p) { return std::min({p[0], p[1], p[2]}); };
+    // The bar beside the text: blue, not white.
+    int bar = 0, n = 0;
+    for (float x = 0.035f; x < 0.075f; x += 0.005f)
+        for (float y = 0.925f; y < 0.965f; y += 0.005f, ++n) bar += darkest(At(px, x, y));
+    bar /= n;
+    EXPECT_LT(bar, 150) << "the bar under the digits is nearly white";
+    // Each digit has a fill clearly brighter than the bar.
+    int digits = 0;
+    for (const Placed& g : g_glyphs) {
+        if (g.code < '0' || g.code > '9' || g.x > 0.22f || g.y < 0.9f) continue;
+        ++digits;
+        int brightest = 0;
+        for (float x = g.x; x < g.x1; x += 0.001f)
+            for (float y = g.y; y < g.y1; y += 0.001f) brightest = std::max(brightest, (int)darkest(At(px, x, y)));
+        EXPECT_GT(brightest, bar + 80) << "digit " << g.code;
+    }
+    EXPECT_EQ(digits, 2);
 }

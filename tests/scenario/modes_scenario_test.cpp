@@ -106,6 +106,32 @@ struct ModesScenario : ::testing::Test {
         plat::PostMsg({WM_KEYUP, vk, 0});
         Frame();
     }
+    // The real start-up, then the frames on the test clock from where real time stood.
+    void StartUp() {
+        REG_Create(APP_REGISTRY_KEY);
+        ASSERT_TRUE(APP_InitPaths());
+        SET_Reset();
+        ASSERT_TRUE(APP_CreateWindow(nullptr));
+        APP_InitModules();
+        ASSERT_FALSE(appWindow.quit);
+        APP_LoadGame();
+        ASSERT_FALSE(appWindow.quit);
+        ASSERT_EQ(modeState.current, GM_TITLE);
+        ticks = plat::GetCounter() * 1000 / plat::GetFrequency();
+        plat::SetTestClock([this] { return ticks; }, 1000);
+        frameTimer.lastCounter = (int64_t)ticks;
+        frameTimer.pendingMs = 0;
+    }
+    // A player as the create page would make it, current, on the title.
+    void NewPlayer() {
+        Player* p = PLR_New();
+        ASSERT_NE(p, nullptr);
+        std::u16string name = u"Tester";
+        name.copy(p->name, PLR_NAME_SIZE - 1);
+        playerState.current = p;
+        modeState.showPlayerPages = 0;
+        Frames(10);
+    }
     void Shot(const std::string& name) {
         Dev8* dev = DEV8_Get();
         ASSERT_NE(dev, nullptr);
@@ -122,20 +148,8 @@ struct ModesScenario : ::testing::Test {
 }  // namespace
 
 TEST_F(ModesScenario, TitlePlayersMapStagePauseAndBack) {
-    REG_Create(APP_REGISTRY_KEY);
-    ASSERT_TRUE(APP_InitPaths());
-    SET_Reset();
-    ASSERT_TRUE(APP_CreateWindow(nullptr));
-    APP_InitModules();
-    ASSERT_FALSE(appWindow.quit);
-    APP_LoadGame();
-    ASSERT_FALSE(appWindow.quit);
-    ASSERT_EQ(modeState.current, GM_TITLE);
-    // From here on the frames run on the test clock, 20 ms each, starting where real time stood.
-    ticks = plat::GetCounter() * 1000 / plat::GetFrequency();
-    plat::SetTestClock([this] { return ticks; }, 1000);
-    frameTimer.lastCounter = (int64_t)ticks;
-    frameTimer.pendingMs = 0;
+    // From here on the frames run on the test clock, 20 ms each.
+    StartUp();
 
     // No player yet: the title shows the player pages.
     EXPECT_EQ(modeState.showPlayerPages, 1);
@@ -143,14 +157,7 @@ TEST_F(ModesScenario, TitlePlayersMapStagePauseAndBack) {
     EXPECT_EQ(modeState.backdrop, 1.0f);
     Shot("modes_player_pages");
 
-    // A player as the create page would make it.
-    Player* p = PLR_New();
-    ASSERT_NE(p, nullptr);
-    std::u16string name = u"Tester";
-    name.copy(p->name, PLR_NAME_SIZE - 1);
-    playerState.current = p;
-    modeState.showPlayerPages = 0;
-    Frames(10);
+    NewPlayer();
     Shot("modes_title");
 
     // Play: a new player sees the intro, which a key skips to the map.
@@ -214,4 +221,63 @@ TEST_F(ModesScenario, TitlePlayersMapStagePauseAndBack) {
     EXPECT_EQ(text.find("FATAL"), std::string::npos) << text;
     EXPECT_NE(text.find("GameMode = 11"), std::string::npos);
     EXPECT_NE(text.find("GameMode = 10"), std::string::npos);
+}
+
+// The settings page of the built game: a press on the effects slider and a
+// drag along it set the volume on every frame of the drag; after the release
+// the mouse moves freely.
+TEST_F(ModesScenario, TheSettingsSlidersFollowADrag) {
+    StartUp();
+    Frames(80);
+    NewPlayer();
+    Click(0.5f, 0.62f);
+    ASSERT_TRUE(SET_IsOpen());
+    Frames(60);
+
+    // The effects slider spans x 0.32 to 0.68 at y 0.615.
+    const float y = 0.615f;
+    MouseTo(0.35f, y);
+    Frame();
+    plat::PostMsg({WM_LBUTTONDOWN, 1, Where(0.35f, y)});
+    Frames(2);
+    const float pressed = soundState.effectsVolume;
+    EXPECT_NEAR(pressed, (0.35f - 0.32f) / 0.36f + 0.01f, 0.02f);
+    float last = pressed;
+    for (float x : {0.4f, 0.45f, 0.5f, 0.55f, 0.6f, 0.65f}) {
+        MouseTo(x, y);
+        Frame();
+        SCOPED_TRACE(x);
+        EXPECT_GT(soundState.effectsVolume, last + 0.1f) << "the volume follows the drag";
+        EXPECT_NEAR(soundState.effectsVolume, (x - 0.32f) / 0.36f + 0.01f, 0.02f);
+        last = soundState.effectsVolume;
+    }
+    Shot("settings_slider_dragged");
+    plat::PostMsg({WM_LBUTTONUP, 0, Where(0.65f, y)});
+    Frames(2);
+    MouseTo(0.4f, y);
+    Frames(2);
+    EXPECT_FLOAT_EQ(soundState.effectsVolume, last);
+
+    appWindow.quit = 1;
+    APP_Shutdown();
+}
+
+// How to play, from the title: the six pages one after another, each saved.
+TEST_F(ModesScenario, TheHowToPlayPagesInTurn) {
+    StartUp();
+    Frames(80);
+    NewPlayer();
+    Click(0.5f, 0.68f);
+    ASSERT_TRUE(RunUntil([] { return modeState.current == GM_INSTRUCTIONS; }));
+    Frames(60);
+    for (int page = 1; page <= 6; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(modeState.instructionPage, page - 1);
+        Shot("instructions_page" + std::to_string(page));
+        Click(0.58f, 0.866f);  // NEXT
+        Frames(5);
+    }
+    EXPECT_EQ(modeState.instructionPage, 0) << "the sixth page leads to the first";
+    appWindow.quit = 1;
+    APP_Shutdown();
 }

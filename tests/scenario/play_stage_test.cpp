@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,11 @@
 #include "platform/dev8.h"
 #include "platform/image.h"
 #include "platform/platform.h"
+#include "render/camera.h"
 #include "render/device.h"
+#include "render/flashes.h"
+#include "render/materials.h"
+#include "render/renderstate.h"
 #include "ui/modes.h"
 
 namespace {
@@ -56,6 +62,17 @@ struct PlayStage : BuiltGame {
     }
 
 
+    // Stage 1 on easy from its start, as the map starts it.
+    static void StartStageOne() {
+        gameState.stage = 0;
+        gameState.difficulty = 0;
+        gameState.checkpointRow = 5;
+        gameState.checkpointStage = -1;
+        ASSERT_TRUE(LEV_Load("L01"));
+        GAME_StartLevel(false, true);
+        MODE_Set(GM_LEVEL);
+    }
+
     static int BallsInPlay() {
         int n = 0;
         GameObject* cursor = nullptr;
@@ -68,13 +85,8 @@ struct PlayStage : BuiltGame {
 }  // namespace
 
 TEST_F(PlayStage, TheCraftFliesInAndItsBallsBreakBlocks) {
-    gameState.stage = 0;
-    gameState.difficulty = 0;
-    gameState.checkpointRow = 5;
-    gameState.checkpointStage = -1;
-    ASSERT_TRUE(LEV_Load("L01"));
-    GAME_StartLevel(false, true);
-    MODE_Set(GM_LEVEL);
+    StartStageOne();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(gameState.craft, nullptr);
     EXPECT_EQ(gameState.flyIn, 1.0f);
     const int32_t destroyedAtStart = levelState.blocksDestroyed;
@@ -111,4 +123,74 @@ TEST_F(PlayStage, TheCraftFliesInAndItsBallsBreakBlocks) {
     EXPECT_EQ(gameState.deathTimer, 0.0f);
     EXPECT_GT(levelState.blocksDestroyed, destroyedAtStart);
     EXPECT_GT(gameState.score, scoreAtStart);
+}
+
+// A shot charged to the full shows the lens flare around the ball; its
+// sprites are glows, so where their quads end the frame shows no edge.
+TEST_F(PlayStage, AFullChargeShowsItsFlareWithoutSquareEdges) {
+    StartStageOne();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 130; ++i) Frame();
+
+    // 1.9 s of charge: the power is 0.95, above the flare's 0.9.
+    Button(true);
+    for (int i = 0; i < 190; ++i) Frame();
+    GameObject* ball = nullptr;
+    ASSERT_TRUE(OBJ_FindNext(&objectLists.mainList, &ball, BALL_Process));
+    ASSERT_GT(gameState.heldBallPower, 0.9f);
+    uint32_t w = 0, h = 0;
+    SaveFrame("play_stage01_full_charge", &w, &h);
+    // The same flare alone on black, where nothing else in the frame makes edges.
+    ASSERT_TRUE(DEV_BeginScene());
+    DEV_SetViewport(-1, -1);
+    DEV_Clear(1, 0, 0, 0);
+    RS_SetDefaults();
+    FX_DrawLensFlare(&ball->position, 1, 1);
+    MTL_DrawAll();
+    DEV_EndScene();
+    const std::vector<uint8_t> px = SaveFrame("play_stage01_full_charge_flare", &w, &h);
+    DEV_Present();
+    Button(false);
+
+    CAM_ResetWorld();
+    Vect p;
+    CAM_Project(&ball->position, &p);
+    const float dx = p.x - (float)w * 0.5f, dy = p.y - (float)h * 0.5f;
+    ASSERT_LT(std::sqrt(dx * dx + dy * dy), (float)w * 0.3f) << "the flare is drawn";
+    auto brightness = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= (int)w || y >= (int)h) return -1;
+        const uint8_t* q = &px[((size_t)y * w + (size_t)x) * 4];
+        return q[0] + q[1] + q[2];
+    };
+    // The two sprites by the ball: the big white glow (half size 80 pixels,
+    // at -0.02 along the line) and the orange ring (30 pixels, at 0.02).
+    const struct {
+        float position, half;
+    } sprites[] = {{-0.02f, 80}, {0.02f, 30}};
+    for (const auto& s : sprites) {
+        const float cx = p.x - s.position * dx, cy = p.y - s.position * dy;
+        // Along each side, the jump from 1 pixel inside to 1 outside, less the
+        // slope on either side of it: a glow that runs on smoothly gives 0, the
+        // end of a quad that still has colour gives its brightness.
+        for (int side = 0; side < 4; ++side) {
+            const bool vertical = side < 2;
+            const float edge = (side % 2 ? 1 : -1) * s.half, outward = side % 2 ? 1.0f : -1.0f;
+            auto at = [&](float along, float offset) {
+                const float across = edge + offset * outward;
+                return brightness((int)(cx + (vertical ? across : along)), (int)(cy + (vertical ? along : across)));
+            };
+            long jump = 0;
+            int samples = 0;
+            for (float t = -0.8f; t <= 0.8f; t += 0.05f) {
+                const float along = t * s.half;
+                const int in3 = at(along, -3), in1 = at(along, -1), out1 = at(along, 1), out3 = at(along, 3);
+                if (in3 < 0 || out3 < 0) continue;
+                jump += (in1 - out1) - ((in3 - in1) + (out1 - out3)) / 2;
+                ++samples;
+            }
+            if (samples < 10) continue;  // that side is off the screen
+            SCOPED_TRACE(testing::Message() << "sprite of half size " << s.half << ", side " << side);
+            EXPECT_LT(std::labs(jump) / samples, 12) << "a square edge";
+        }
+    }
 }
