@@ -11,6 +11,7 @@ PACKAGES=(
   libmp3lame-dev
   libboost-context-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb  # a private X server for the test of the pointer on x11
   libclang-rt-14-dev
   fonts-dejavu-core libfreetype-dev
 )
