@@ -2,15 +2,12 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
+#include "../app/log_capture.h"
 #include "../app/temp_folder.h"
 #include "app/files.h"
-#include "app/log.h"
-#include "app/wide.h"
 #include "game/baddies.h"
 #include "game/blocks.h"
 #include "game/levelfile.h"
@@ -297,15 +294,9 @@ TEST_F(LevelFileTest, OutsideNumbersAreHeldInRange) {
 // Words of the file that reach the log show their bytes that are no text as
 // escapes, never raw.
 TEST_F(LevelFileTest, FileWordsInTheLogAreEscaped) {
-    TempFolder temp;
-    AppPaths saved = appPaths;
-    WSTR_Copy(appPaths.dataDir, APP_PATH_SIZE, temp.Wide().c_str());
-    LOG_Open();
+    LogCapture capture;
     ReadText(MapRows(2) + "END\n111A Norm 400 4 1 1 1\nEND\n" + std::string("B\x01\xff\x1b[2J", 8) + " 1\n");
-    LOG_Close(false);
-    std::ifstream f(temp.path / "Log.txt", std::ios::binary);
-    const std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    appPaths = saved;
+    const std::string log = capture.Text();
     EXPECT_NE(log.find("spawner B\\x01\\xFF\\x1B[2J is cut off"), std::string::npos) << log;
     EXPECT_EQ(log.find('\x01'), std::string::npos);
     EXPECT_EQ(log.find('\x1b'), std::string::npos);

@@ -2,16 +2,10 @@
 // the stage-complete tally and banking.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
-#include "../app/temp_folder.h"
+#include "../app/log_capture.h"
 #include "app/archive.h"
-#include "app/files.h"
 #include "app/input.h"
-#include "app/log.h"
 #include "app/timer.h"
-#include "app/wide.h"
 #include "game/objects.h"
 #include "game/rules.h"
 #include "ui/modes.h"
@@ -207,10 +201,7 @@ TEST_F(ModesTest, PlayShowsANewPlayerTheIntroAndOthersTheMapAtTheirContinuePoint
 // A stage whose level cannot be loaded is not played as an empty stage: the
 // map stays, and the log says which stage failed.
 TEST_F(ModesTest, AStageThatCannotBeLoadedStaysOnTheMap) {
-    TempFolder temp;
-    const AppPaths saved = appPaths;
-    WSTR_Copy(appPaths.dataDir, APP_PATH_SIZE, temp.Wide().c_str());
-    LOG_Open();
+    LogCapture log;
     OBJ_Init();
     const int32_t archives = lmoArchiveCount;
     lmoArchiveCount = 0;  // no archive holds the level
@@ -223,10 +214,8 @@ TEST_F(ModesTest, AStageThatCannotBeLoadedStaysOnTheMap) {
     EXPECT_FALSE(GAME_StartLevel(false, false));
     EXPECT_EQ(gameState.craft, nullptr);
     lmoArchiveCount = archives;
-    LOG_Close(false);
-    appPaths = saved;
-    std::ifstream f(temp.path / "Log.txt", std::ios::binary);
-    const std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    EXPECT_NE(log.find("MODE_StartStage : stage 3 (L03) could not be loaded; back to the map"), std::string::npos) << log;
-    EXPECT_NE(log.find("GAME_StartLevel : the level L03 could not be loaded"), std::string::npos) << log;
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("MODE_StartStage : stage 3 (L03) could not be loaded; back to the map"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("GAME_StartLevel : the level L03 could not be loaded"), std::string::npos) << text;
 }
