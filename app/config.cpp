@@ -21,6 +21,16 @@ void ReadSize(const char* text, const char* key, int32_t& size) {
     if (n > 0) size = n;
 }
 
+// A window offset is held within four screens of the largest size a device
+// makes (16384 pixels), so the window position cannot overflow.
+constexpr int32_t kOffsetLimit = 4 * 16384;
+
+void ReadOffset(const char* text, const char* key, int32_t& offset) {
+    if (!TOK_FindKey(text, key)) return;
+    const int32_t n = TOK_ReadInt();
+    offset = n < -kOffsetLimit ? -kOffsetLimit : n > kOffsetLimit ? kOffsetLimit : n;
+}
+
 void ReadPresence(const char* text, const char* key, uint8_t& flag) {
     // Present is on, whatever value follows (even 0).
     if (TOK_FindKey(text, key)) flag = 1;
@@ -37,8 +47,8 @@ void CFG_ParseConfig(const char* text) {
     ReadPresence(text, "TESTFORHOLES", c.testForHoles);
     ReadPresence(text, "MUTE", c.mute);
     ReadPresence(text, "NOSOUND", c.noSound);
-    if (TOK_FindKey(text, "XOFFSET")) c.xOffset = TOK_ReadInt();
-    if (TOK_FindKey(text, "YOFFSET")) c.yOffset = TOK_ReadInt();
+    ReadOffset(text, "XOFFSET", c.xOffset);
+    ReadOffset(text, "YOFFSET", c.yOffset);
     ReadPresence(text, "LOGMEM", c.logMem);
     TOK_End();
 

@@ -1,6 +1,9 @@
-// fuzz-seeds: LEV
+// fuzz-seeds:
 // The level reader over arbitrary text: it must never crash, hang or write
-// outside the level's tables.
+// outside the level's tables. Its seeds are the short levels of
+// fuzz/seeds/fuzz_level (stages of the game cut to four map rows, and a map
+// without END): the game's own levels are hundreds of rows long, and a pass
+// over them reads little more than map squares.
 #include <cstddef>
 #include <cstdint>
 

@@ -3,9 +3,11 @@
 // sections, each ended by END or the end of the file.
 //
 // Reading is hardened against bad files: every record is checked against the
-// grid and the tables before it is kept, counts never run past the end of the
-// text, and a number that does not scan ends the reading with a logged error,
-// keeping what was read so far.
+// grid and the tables before it is kept, every number is held to the range the
+// game can use, counts never run past the end of the text, and a number that
+// does not scan ends the reading with a logged error, keeping what was read so
+// far. A text that gives no map row, or stops at a bad word inside the map,
+// is no level: the load fails.
 #include "game/levelfile.h"
 
 #include <charconv>
@@ -34,6 +36,36 @@ namespace {
 constexpr size_t kNameCap = 32;     // names: at most 31 characters
 constexpr size_t kKeywordCap = 64;  // keyword words: at most 63
 
+// Numbers from the file are held to what the game can use, so that no later
+// sum or conversion to a whole number can overflow: cells within the map,
+// world distances within two map lengths, colours 0..1.
+constexpr float kWorldLimit = 2.0f * MAP_HEIGHT;
+constexpr float kScaleLimit = 100.0f;
+constexpr float kTurnLimit = 1000.0f;
+constexpr int32_t kTextureLimit = 99;       // texture names carry two digits
+constexpr int32_t kSpawnCountLimit = 1000;  // far above the live baddie slots
+
+float Hold(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
+int32_t Hold(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+float HoldWorld(float v) { return Hold(v, -kWorldLimit, kWorldLimit); }
+float HoldColour(float v) { return Hold(v, 0.0f, 1.0f); }
+
+// A word of the file as a log line shows it: bytes that are not printable
+// text are written as \xNN.
+std::string Shown(const char* word) {
+    std::string out;
+    for (const unsigned char* c = (const unsigned char*)word; *c; ++c) {
+        if (*c >= 0x20 && *c < 0x7F && *c != '\\') {
+            out += (char)*c;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", *c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 bool IsWord(const char* word, const char* keyword) { return strcasecmp(word, keyword) == 0; }
 
 // A first-part keyword is its first three characters, exactly.
@@ -56,12 +88,23 @@ uint8_t ColourByte(int32_t v) { return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
 
 // --- first part -----------------------------------------------------------
 
-bool ReadMap(LevelScanner& s, bool& widthOk) {
+// How the first part ended, for the decision whether the text is a level.
+struct FirstPart {
+    bool refused = false;  // the map is not 30 squares wide
+    bool badMap = false;   // reading stopped at a word inside the map that is no number
+    int32_t mapRows = 0;   // complete map rows read
+};
+
+// False when reading stops inside the map: at the end of the text (the file
+// ends early) or, with part.badMap set, at a bad word.
+bool ReadMap(LevelScanner& s, FirstPart& part) {
     int32_t wh[2];
-    widthOk = true;
-    if (!ReadInts(s, wh, 2)) return false;
+    if (!ReadInts(s, wh, 2)) {
+        part.badMap = !s.AtEnd();
+        return false;
+    }
     if (wh[0] != MAP_WIDTH) {
-        widthOk = false;
+        part.refused = true;
         return false;
     }
     const int32_t rows = wh[1];
@@ -70,17 +113,19 @@ bool ReadMap(LevelScanner& s, bool& widthOk) {
         for (int32_t x = 0; x < MAP_WIDTH; ++x) {
             float v[4];
             if (!s.Word(name, sizeof name) || !ReadFloats(s, v, 4)) {
-                LOG_Write("LEV_Read : map square line %d,%d is cut off or not a number", x, y);
+                part.badMap = !s.AtEnd();
+                LOG_Write("LEV_Read : map square line %d,%d is %s", x, y, part.badMap ? "not a number" : "cut off");
                 return false;
             }
             if (y >= MAP_HEIGHT) continue;  // rows beyond the grid are read and dropped
             MapSquare& sq = mapGrid[y][x];
             sq.type = MAP_FindSquareType(name);
-            sq.height = v[0];
-            sq.r = v[1];
-            sq.g = v[2];
-            sq.b = v[3];
+            sq.height = HoldWorld(v[0]);
+            sq.r = HoldColour(v[1]);
+            sq.g = HoldColour(v[2]);
+            sq.b = HoldColour(v[3]);
         }
+        ++part.mapRows;
     }
     return true;
 }
@@ -107,12 +152,12 @@ bool ReadScenery(LevelScanner& s) {
         o.kind = SCN_FindKind(name);
         o.x = xy[0];
         o.y = xy[1];
-        o.offX = v[0];
-        o.offY = v[1];
-        o.offZ = v[2];
-        o.scale = v[3];
-        o.rotX = v[4];
-        o.rotZ = v[5];
+        o.offX = HoldWorld(v[0]);
+        o.offY = HoldWorld(v[1]);
+        o.offZ = HoldWorld(v[2]);
+        o.scale = Hold(v[3], -kScaleLimit, kScaleLimit);
+        o.rotX = Hold(v[4], -kTurnLimit, kTurnLimit);
+        o.rotZ = Hold(v[5], -kTurnLimit, kTurnLimit);
         o.colour.r = ColourByte(rgb[0]);
         o.colour.g = ColourByte(rgb[1]);
         o.colour.b = ColourByte(rgb[2]);
@@ -140,8 +185,8 @@ bool ReadDecals(LevelScanner& s) {
         if (!material) continue;
         if (v[0] < 0 || v[1] < 0 || v[2] > MAP_WIDTH - 1 || v[3] > MAP_HEIGHT - 1 || v[0] >= v[2] ||
             v[1] >= v[3]) {
-            LOG_Write("LEV_Read : decal %s (%d,%d)-(%d,%d) lies outside the map and is dropped", name, v[0], v[1],
-                      v[2], v[3]);
+            LOG_Write("LEV_Read : decal %s (%d,%d)-(%d,%d) lies outside the map and is dropped", Shown(name).c_str(),
+                      v[0], v[1], v[2], v[3]);
             continue;
         }
         LevelDecal& d = levelState.decals[levelState.decalCount++];
@@ -151,18 +196,17 @@ bool ReadDecals(LevelScanner& s) {
         d.y1 = v[3];
         d.orientation = (v[4] >= 0 && v[4] <= 7) ? v[4] : 0;
         d.material = material;
-        d.r = c[0];
-        d.g = c[1];
-        d.b = c[2];
-        d.a = c[3];
+        d.r = HoldColour(c[0]);
+        d.g = HoldColour(c[1]);
+        d.b = HoldColour(c[2]);
+        d.a = HoldColour(c[3]);
     }
     return true;
 }
 
-// Reads the first part; false when the file must be refused (map not 30 wide,
-// with refused set) or reading has to stop at a cut-off entry.
-bool ReadFirstPart(LevelScanner& s, bool& refused) {
-    refused = false;
+// Reads the first part; false when the file must be refused (part says why)
+// or reading has to stop at a cut-off entry.
+bool ReadFirstPart(LevelScanner& s, FirstPart& part) {
     char word[kKeywordCap];
     while (s.Word(word, sizeof word)) {
         bool good = true;
@@ -170,26 +214,27 @@ bool ReadFirstPart(LevelScanner& s, bool& refused) {
             return true;
         } else if (IsKeyword(word, "TX1")) {
             good = ReadInts(s, levelState.textureNumbers, 5);
+            for (int32_t& t : levelState.textureNumbers) t = Hold(t, 0, kTextureLimit);
         } else if (IsKeyword(word, "MPO")) {
-            good = s.Float(levelState.scrollRow) && std::isfinite(levelState.scrollRow);
+            float row;
+            good = ReadFloats(s, &row, 1);
+            if (good) levelState.scrollRow = Hold(row, 0.0f, (float)(MAP_HEIGHT - 1));
         } else if (IsKeyword(word, "LIG")) {
             float v[9];
             good = ReadFloats(s, v, 9);
             if (good) {
-                levelState.fogMin = v[0];
-                levelState.fogMax = v[1];
-                levelState.bgRatio = v[2];
+                levelState.fogMin = HoldWorld(v[0]);
+                levelState.fogMax = HoldWorld(v[1]);
+                levelState.bgRatio = HoldColour(v[2]);
                 for (int i = 0; i < 3; ++i) {
-                    levelState.fogColour[i] = v[3 + i];
-                    levelState.ambient[i] = v[6 + i];
+                    levelState.fogColour[i] = HoldColour(v[3 + i]);
+                    levelState.ambient[i] = HoldColour(v[6 + i]);
                 }
             }
         } else if (IsKeyword(word, "MAP")) {
-            bool widthOk;
-            good = ReadMap(s, widthOk);
-            if (!widthOk) {
+            good = ReadMap(s, part);
+            if (part.refused) {
                 LOG_Write("LEV_Read : the map is not %d squares wide", MAP_WIDTH);
-                refused = true;
                 return false;
             }
         } else if (IsKeyword(word, "OBJ")) {
@@ -199,7 +244,8 @@ bool ReadFirstPart(LevelScanner& s, bool& refused) {
         }
         // Any other word is skipped by itself.
         if (!good) {
-            LOG_Write("LEV_Read : entry %.31s is cut off or holds a bad number; reading stops there", word);
+            LOG_Write("LEV_Read : entry %s is cut off or holds a bad number; reading stops there",
+                      Shown(word).c_str());
             return false;
         }
     }
@@ -217,7 +263,7 @@ bool BLK_Load(LevelScanner& s) {
         if (IsWord(shapeName, "END")) return true;
         int32_t v[5];
         if (!s.Word(typeName, sizeof typeName) || !ReadInts(s, v, 5)) {
-            LOG_Write("LEV_Read : block line %.31s is cut off or not a number", shapeName);
+            LOG_Write("LEV_Read : block line %s is cut off or not a number", Shown(shapeName).c_str());
             return false;
         }
         Block* b = BLK_Alloc();
@@ -225,8 +271,10 @@ bool BLK_Load(LevelScanner& s) {
         const int32_t shape = BLK_FindShape(shapeName);
         if (!shape) continue;  // no such shape: the record stays free
         const BlockShape& sh = blockShapes[shape];
-        if (v[0] < 0 || v[1] < 0 || v[0] + sh.sizeX > MAP_WIDTH || v[1] + sh.sizeY > MAP_HEIGHT) {
-            LOG_Write("LEV_Read : block %s at %d,%d lies outside the map and is dropped", shapeName, v[0], v[1]);
+        // Compared without a sum, which a cell near the largest number would overflow.
+        if (v[0] < 0 || v[1] < 0 || v[0] > MAP_WIDTH - sh.sizeX || v[1] > MAP_HEIGHT - sh.sizeY) {
+            LOG_Write("LEV_Read : block %s at %d,%d lies outside the map and is dropped", Shown(shapeName).c_str(),
+                      v[0], v[1]);
             continue;
         }
         b->shape = (int16_t)shape;
@@ -268,7 +316,7 @@ bool SPAWN_Load(LevelScanner& s) {
         if (IsWord(word, "CNT")) {
             int32_t count;
             if (!s.Int(count)) return false;
-            if (last) last->count = count < 1 ? 1 : count;
+            if (last) last->count = Hold(count, 1, kSpawnCountLimit);
         } else if (IsWord(word, "PATH")) {
             int32_t n;
             if (!s.Int(n)) return false;
@@ -280,8 +328,8 @@ bool SPAWN_Load(LevelScanner& s) {
                     return false;
                 }
                 if (last && kept < SPAWN_MAX_POINTS) {
-                    last->points[kept].dx = (int16_t)(p[0] < -MAP_HEIGHT ? -MAP_HEIGHT : p[0] > MAP_HEIGHT ? MAP_HEIGHT : p[0]);
-                    last->points[kept].dy = (int16_t)(p[1] < -MAP_HEIGHT ? -MAP_HEIGHT : p[1] > MAP_HEIGHT ? MAP_HEIGHT : p[1]);
+                    last->points[kept].dx = (int16_t)Hold(p[0], -MAP_HEIGHT, MAP_HEIGHT);
+                    last->points[kept].dy = (int16_t)Hold(p[1], -MAP_HEIGHT, MAP_HEIGHT);
                     ++kept;
                 }
             }
@@ -293,7 +341,7 @@ bool SPAWN_Load(LevelScanner& s) {
             int32_t xy[2];
             float rs[2];
             if (!ReadInts(s, xy, 2) || !ReadFloats(s, rs, 2)) {
-                LOG_Write("LEV_Read : spawner %.31s is cut off or not a number", word);
+                LOG_Write("LEV_Read : spawner %s is cut off or not a number", Shown(word).c_str());
                 return false;
             }
             // A full table drops the spawner, and what follows it must not
@@ -303,10 +351,11 @@ bool SPAWN_Load(LevelScanner& s) {
             last->type = BAD_FindType(word);
             last->x = xy[0];
             last->y = xy[1];
-            last->rotation = rs[0];
-            last->scale = rs[1];
+            last->rotation = Hold(rs[0], -kTurnLimit, kTurnLimit);
+            last->scale = Hold(rs[1], -kScaleLimit, kScaleLimit);
             if (xy[0] < 0 || xy[0] >= MAP_WIDTH || xy[1] < 0 || xy[1] >= MAP_HEIGHT) {
-                LOG_Write("LEV_Read : spawner %s at %d,%d lies outside the map and is switched off", word, xy[0], xy[1]);
+                LOG_Write("LEV_Read : spawner %s at %d,%d lies outside the map and is switched off", Shown(word).c_str(),
+                          xy[0], xy[1]);
                 last->type = 0;
                 last->x = last->y = 0;
             }
@@ -322,11 +371,11 @@ bool MRK_Read(LevelScanner& s) {
         if (IsWord(word, "END")) return true;
         int32_t row;
         if (!s.Int(row)) {
-            LOG_Write("LEV_Read : mark %.31s has no row", word);
+            LOG_Write("LEV_Read : mark %s has no row", Shown(word).c_str());
             return false;
         }
         if (row < 0 || row >= MAP_HEIGHT) {
-            LOG_Write("LEV_Read : mark %s on row %d lies outside the map and is dropped", word, row);
+            LOG_Write("LEV_Read : mark %s on row %d lies outside the map and is dropped", Shown(word).c_str(), row);
             continue;
         }
         MRK_Add(row, MRK_FindKind(word));
@@ -494,12 +543,26 @@ std::string LevelText() {
 
 bool LEV_ReadText(const char* text, size_t size) {
     MAP_Clear();
+    // The stage bonus reads these: a load that stops early must not leave the
+    // previous level's counts behind.
+    levelState.blocksDestructible = 0;
+    levelState.blocksDestroyed = 0;
+    baddieState.spawned = 0;
+    baddieState.killed = 0;
     if (!text) return false;
     for (int i = 0; i < 5; ++i) levelState.textureNumbers[i] = i == 1 ? 2 : 1;
     LevelScanner s(text, size);
-    bool refused = false;
-    const bool whole = ReadFirstPart(s, refused);
-    if (refused) {
+    FirstPart part;
+    const bool whole = ReadFirstPart(s, part);
+    if (part.refused) {
+        MAP_Clear();
+        return false;
+    }
+    // Not a level at all (empty, another kind of text, a map that never
+    // comes), or a map broken by a bad word: nothing of it is played.
+    if (part.mapRows == 0 || part.badMap) {
+        LOG_Write(part.badMap ? "LEV_Read : reading stopped at a bad word inside MAP; the level is not loaded"
+                              : "LEV_Read : no map row was read; the level is not loaded");
         MAP_Clear();
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/input.h"
+#include "app/log.h"
 #include "app/timer.h"
 #include "audio/music.h"
 #include "audio/sound.h"
@@ -217,7 +218,7 @@ void GAME_EndLevel() {
     gameState.craft = nullptr;
 }
 
-void GAME_StartLevel(bool fromScroll, bool keepLevel) {
+bool GAME_StartLevel(bool fromScroll, bool keepLevel) {
     GameState& G = gameState;
     LevelState& L = levelState;
     G.lightDir = {0, 1, 1};
@@ -236,7 +237,10 @@ void GAME_StartLevel(bool fromScroll, bool keepLevel) {
     G.wheelSpeed = 0;
 
     if (!keepLevel) {
-        if (!fromScroll) LEV_Load(L.levelName);
+        if (!fromScroll && !LEV_Load(L.levelName)) {
+            LOG_Write("GAME_StartLevel : the level %s could not be loaded; no stage is started", L.levelName);
+            return false;
+        }
         if (gameRestartFromStart) {
             L.scrollRow = 0;
             G.checkpointRow = 5;
@@ -300,6 +304,7 @@ void GAME_StartLevel(bool fromScroll, bool keepLevel) {
         G.helpCounter = 0;
     }
     LEV_SnapCamera();
+    return true;
 }
 
 void GAME_UpdateLighting() {

@@ -81,7 +81,9 @@ extern GameState gameState;
 extern bool gameRestartFromStart;
 
 void GAME_Tick();
-void GAME_StartLevel(bool fromScroll, bool keepLevel);
+// (Re)starts the current level; false, with nothing started, when the level
+// data had to be reloaded and could not be.
+bool GAME_StartLevel(bool fromScroll, bool keepLevel);
 void GAME_EndLevel();
 void GAME_AddEnergy(float amount, bool canExplode);
 void GAME_CraftExplode();

@@ -33,6 +33,15 @@ Dev8PresentParams BaseParams(uint32_t width, uint32_t height) {
     return p;
 }
 
+// The back buffer cannot be larger than the largest texture the device
+// makes: a larger WIDTH or HEIGHT is brought down to it, and the log names
+// the setting.
+void HoldSizeToDevice(const char* key, int32_t& size, uint32_t largest) {
+    if (largest == 0 || largest > 0x7FFFFFFFu || size <= (int32_t)largest) return;
+    LOG_Write("DEV_Reset : %s %d is larger than the device can make; %d is used", key, size, (int)largest);
+    size = (int32_t)largest;
+}
+
 }  // namespace
 
 bool DEV_Init() {
@@ -102,6 +111,11 @@ bool DEV_Begin() {
 bool DEV_Reset(const char* from) {
     appWindow.active = 0;
     appWindow.renderReady = 0;
+    Dev8Caps caps;
+    if (deviceState.device && !DEV_FAILED(deviceState.device->GetDeviceCaps(&caps))) {
+        HoldSizeToDevice("WIDTH", appConfig.width, caps.MaxTextureWidth);
+        HoldSizeToDevice("HEIGHT", appConfig.height, caps.MaxTextureHeight);
+    }
     DEV_ChooseWindowSize((int32_t)deviceState.desktop.Width, (int32_t)deviceState.desktop.Height);
     SND_Update();
     TIMER_Resync();

@@ -16,7 +16,8 @@ LanguageTable languageTable;
 
 namespace {
 
-// A text of a language file may be no longer than this; longer ones are cut.
+// A text of a language file (with the rest of its line) must fit this buffer;
+// a longer one is reported, never cut or read past.
 constexpr int32_t kLineSize = LANG_EXPAND_SIZE;
 
 char16_t FoldAscii(char16_t c) { return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c; }
@@ -53,9 +54,11 @@ char16_t* CopyText(const char16_t* text, int32_t length) {
 }
 
 // Reads the rest of the line after an opening quote into the line buffer;
-// true when a line end (not the end of the data) ended it.
-bool ReadQuotedLine(LanguageReader& file, char16_t* line, int32_t& length, bool& ended) {
+// true when a line end (not the end of the data) ended it. tooLong is set
+// when the line did not fit the buffer.
+bool ReadQuotedLine(LanguageReader& file, char16_t* line, int32_t& length, bool& ended, bool& tooLong) {
     length = 0;
+    tooLong = false;
     for (;;) {
         int32_t c = LANG_ReadUtf8Char(file);
         if (c < 0) {
@@ -63,7 +66,10 @@ bool ReadQuotedLine(LanguageReader& file, char16_t* line, int32_t& length, bool&
             return false;
         }
         if (c == '\n' || c == '\r') return true;
-        if (length < kLineSize - 1) line[length++] = char16_t(c);
+        if (length < kLineSize - 1)
+            line[length++] = char16_t(c);
+        else
+            tooLong = true;
     }
 }
 
@@ -152,8 +158,14 @@ bool LANG_ReadText(const uint8_t* data, int32_t size, bool override) {
             if (c < 0) return true;
         }
         int32_t length = 0;
-        bool ended = false;
-        ReadQuotedLine(file, line, length, ended);
+        bool ended = false, tooLong = false;
+        ReadQuotedLine(file, line, length, ended, tooLong);
+        // Cut at the buffer, the text's closing quote may be lost: a missing
+        // quote would be the wrong reason.
+        if (tooLong) {
+            APP_FatalError("The text of T_%s exceeds %d characters.", IdForLog(id), LANG_EXPAND_SIZE);
+            return false;
+        }
         int32_t close = length - 1;
         while (close >= 0 && line[close] != '"') --close;
         if (close < 0) {

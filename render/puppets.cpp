@@ -265,7 +265,9 @@ void PUP_Animate() {
 
     int32_t a, b;
     float t0, t1;
-    if (keys[0].time < pup->time) {
+    // A single key pairs with itself below: there is no key before it to
+    // interpolate from, whatever the time says.
+    if (last > 0 && keys[0].time < pup->time) {
         b = last;
         for (int32_t i = 1; i <= last; ++i)
             if (keys[i].time >= pup->time) {

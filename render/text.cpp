@@ -222,9 +222,12 @@ void DrawGlyph(const Glyph& g, float penX, float lineTop, const DrawContext& dc,
 int32_t ChooseTexture(const Font* font, const Glyph* a, float sx) {
     if (!font) return 0;
     if (!a || (!font->tex128 && !font->tex256)) return font->texture;
-    int32_t px = int32_t(float(appConfig.width) * sx * a->width * 1.25f);
-    if (font->tex128 && float(px) < a->width * 128) return font->tex128;
-    if (font->tex256 && float(px) < a->width * 256) return font->tex256;
+    // The integer part, taken in floats: a size from a damaged page (huge, or
+    // not a number) must not reach a conversion to int. Not a number keeps the
+    // full-size texture.
+    const float px = std::trunc(float(appConfig.width) * sx * a->width * 1.25f);
+    if (font->tex128 && px < a->width * 128) return font->tex128;
+    if (font->tex256 && px < a->width * 256) return font->tex256;
     return font->texture;
 }
 

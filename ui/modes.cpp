@@ -391,13 +391,18 @@ void MODE_StartStage() {
     gameState.score = 0;
     const int32_t stage =
         gameState.stage < 0 ? 0 : (gameState.stage > STAGE_COUNT - 1 ? STAGE_COUNT - 1 : gameState.stage);
-    LEV_Load(stageInfo[stage].levelCid);
+    // A level that cannot be loaded is not played as an empty stage: the map
+    // stays, and the log says why.
+    if (!LEV_Load(stageInfo[stage].levelCid)) {
+        LOG_Write("MODE_StartStage : stage %d (%s) could not be loaded; back to the map", stage + 1,
+                  stageInfo[stage].levelCid);
+        return;
+    }
     m.tipTime = 0;
     m.tipPage[0] = 0;
     if (gameState.difficulty <= 1 && stage > PlayerContinuePoint() - 5 && stage <= 7)
         snprintf(m.tipPage, sizeof m.tipPage, "%s", kTipPages[stage]);
-    GAME_StartLevel(false, gameState.checkpointRow > 6);
-    MODE_Request(GM_LEVEL);
+    if (GAME_StartLevel(false, gameState.checkpointRow > 6)) MODE_Request(GM_LEVEL);
 }
 
 void MODE_TallyStep() {

@@ -135,6 +135,29 @@ struct Fields {
     }
 };
 
+// Numbers of a page are held to what drawing can use, so that a damaged page
+// (a number at the end of the range, or one that is none) cannot reach an
+// overflowing conversion: places within a few screens of the screen, sizes
+// finite and above 0, colours and alpha 0..1. Codes (effects, kinds, fonts,
+// blends, layers) are left as read: a code outside its table matches no case.
+constexpr float kScreens = 8.0f;        // places and half sizes, in screens
+constexpr float kMinSize = 0.001f;      // text sizes and scales
+constexpr float kMaxSize = 100.0f;
+constexpr float kAngleLimit = 1000.0f;  // rotations, in radians
+constexpr float kParamLimit = 1000.0f;  // texture coordinates, effect parameters, start times
+constexpr int32_t kActionLimit = 100000;
+constexpr int32_t kValueLimit = 256;    // a binding slot, or an edit field's characters
+
+float Hold(float v, float lo, float hi, float none) { return v != v ? none : v < lo ? lo : v > hi ? hi : v; }
+int32_t Hold(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+void HoldPlace(float& v) { v = Hold(v, -kScreens, kScreens, 0.5f); }
+void HoldHalf(float& v) { v = Hold(v, 0.0f, kScreens, 0.0f); }
+void HoldSize(float& v) { v = Hold(v, kMinSize, kMaxSize, 1.0f); }
+void HoldAngle(float& v) { v = Hold(v, -kAngleLimit, kAngleLimit, 0.0f); }
+void HoldParam(float& v) { v = Hold(v, -kParamLimit, kParamLimit, 0.0f); }
+void HoldColour(float& v) { v = Hold(v, 0.0f, 1.0f, 0.5f); }
+float HeldAlpha(float v) { return Hold(v, 0.0f, 1.0f, 1.0f); }
+
 void Widen(char16_t* out, const char* in, size_t size) {
     size_t n = 0;
     for (; in[n] && n + 1 < size; ++n) out[n] = (char16_t)(unsigned char)in[n];
@@ -151,7 +174,13 @@ void ReadText(Reader& r, ParseState& st) {
     Fields{r}
         .F(&t->x).F(&t->y).F(&t->halfW).F(&t->halfH).F(&t->rotation).F(&t->r).F(&t->g).F(&t->b)
         .I(&t->effectOrKind).F(&t->sizeX).F(&t->sizeY).I(&justify).I(&t->actionOrType).I(&t->font);
-    t->justify = justify;
+    for (float* v : {&t->x, &t->y}) HoldPlace(*v);
+    for (float* v : {&t->halfW, &t->halfH}) HoldHalf(*v);
+    for (float* v : {&t->sizeX, &t->sizeY}) HoldSize(*v);
+    for (float* v : {&t->r, &t->g, &t->b}) HoldColour(*v);
+    HoldAngle(t->rotation);
+    t->justify = Hold(justify, 0, 255);  // a character code
+    t->actionOrType = Hold(t->actionOrType, -kActionLimit, kActionLimit);
     t->blend = -1;
     st.kind = ItemKind::Text;
     st.item = t;
@@ -169,6 +198,12 @@ void ReadPicture(Reader& r, ParseState& st) {
         .F(&pic->x).F(&pic->y).F(&pic->halfW).F(&pic->halfH).F(&pic->tu0).F(&pic->tv0).F(&pic->tu1).F(&pic->tv1)
         .F(&pic->r).F(&pic->g).F(&pic->b).I(&pic->blend).F(&pic->rotation).I(&pic->layer).I(&effectType)
         .F(&effectParam).I(&pic->actionId);
+    for (float* v : {&pic->x, &pic->y}) HoldPlace(*v);
+    for (float* v : {&pic->halfW, &pic->halfH}) HoldHalf(*v);
+    for (float* v : {&pic->tu0, &pic->tv0, &pic->tu1, &pic->tv1, &effectParam}) HoldParam(*v);
+    for (float* v : {&pic->r, &pic->g, &pic->b}) HoldColour(*v);
+    HoldAngle(pic->rotation);
+    pic->actionId = Hold(pic->actionId, -kActionLimit, kActionLimit);
     if (effectType != 0) {
         pic->effects[0].type = effectType;
         pic->effects[0].p1 = effectParam;
@@ -198,6 +233,11 @@ void ReadPuppet(Reader& r, ParseState& st) {
     Fields{r}
         .F(&pup->x).F(&pup->y).F(&pup->r).F(&pup->g).F(&pup->b).F(&pup->rotation).F(&pup->scale).I(&pup->layer)
         .I(&pup->flags).F(&pup->animTime);
+    for (float* v : {&pup->x, &pup->y}) HoldPlace(*v);
+    for (float* v : {&pup->r, &pup->g, &pup->b}) HoldColour(*v);
+    HoldAngle(pup->rotation);
+    HoldSize(pup->scale);
+    HoldParam(pup->animTime);
     st.kind = ItemKind::Puppet;
     st.item = pup;
 }
@@ -369,6 +409,7 @@ void PAG_ParseText(const char* text, int32_t size) {
                 r.SkipLine();
                 continue;
             }
+            alpha = HeldAlpha(alpha);
             if (st.kind == ItemKind::Text) static_cast<PageText*>(st.item)->alpha = alpha;
             if (st.kind == ItemKind::Picture) static_cast<PagePicture*>(st.item)->alpha = alpha;
             if (st.kind == ItemKind::Puppet) static_cast<PagePuppet*>(st.item)->alpha = alpha;
@@ -383,7 +424,7 @@ void PAG_ParseText(const char* text, int32_t size) {
             if (blend)
                 t->blend = v;
             else
-                t->value = v;
+                t->value = Hold(v, 0, kValueLimit);
         } else if (is("FUL")) {
             if (st.kind == ItemKind::Picture)
                 static_cast<PagePicture*>(st.item)->fullscreen = true;
@@ -399,6 +440,7 @@ void PAG_ParseText(const char* text, int32_t size) {
             }
             PictureEffect& e = static_cast<PagePicture*>(st.item)->effects[st.effectCounter];
             Fields{r}.I(&e.type).F(&e.p1).F(&e.p2).F(&e.p3).F(&e.p4).F(&e.p5);
+            for (float* v : {&e.p1, &e.p2, &e.p3, &e.p4, &e.p5}) HoldParam(*v);
             if (st.effectCounter < PAG_MAX_EFFECTS - 1) ++st.effectCounter;
         } else {
             r.SkipLine();

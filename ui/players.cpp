@@ -47,16 +47,56 @@ bool EndsInPlr(const std::u16string& name) {
     return FoldCase(e[0]) == u'P' && FoldCase(e[1]) == u'L' && FoldCase(e[2]) == u'R';
 }
 
-// The file a player is saved to: the file it came from when that file is the
-// player's name in another case, else "<name>.Plr".
-void SaveName(const Player* p, char16_t* out, int32_t size) {
+// "<name>.Plr", the file named after the player.
+void OwnName(const Player* p, char16_t* out) {
+    WSTR_Copy(out, PLR_FILE_SIZE, p->name);
+    WSTR_Append(out, PLR_FILE_SIZE, u".Plr");
+}
+
+bool IsFileIn(const char16_t* folder, const char16_t* file) {
+    return plat::IsFile(FILE_SystemPath(folder, file));
+}
+
+// The file a player is saved to: "<name>.Plr", or the file it came from when
+// that file is the player's name in another case. A file of that name that
+// holds another profile is never written over: the player then goes back to
+// the file it came from, and a player that came from none gets no file (an
+// empty name).
+void SaveName(const Player* p, char16_t* out) {
     char16_t own[PLR_FILE_SIZE];
-    WSTR_Copy(own, PLR_FILE_SIZE, p->name);
-    WSTR_Append(own, PLR_FILE_SIZE, u".Plr");
-    if (p->fileName[0] && PLR_SameName(p->fileName, own))
-        WSTR_Copy(out, size, p->fileName);
-    else
-        WSTR_Copy(out, size, own);
+    OwnName(p, own);
+    if (p->fileName[0] && PLR_SameName(p->fileName, own)) {
+        WSTR_Copy(out, PLR_FILE_SIZE, p->fileName);
+        return;
+    }
+    if (IsFileIn(playerState.folder, own)) {
+        WSTR_Copy(out, PLR_FILE_SIZE, p->fileName);
+        return;
+    }
+    WSTR_Copy(out, PLR_FILE_SIZE, own);
+}
+
+int64_t ScoreSum(const Player& p) {
+    int64_t sum = 0;
+    for (int32_t score : p.scores) sum += score;
+    return sum;
+}
+
+// How far a player got: the continue point, then the sum of the stage scores.
+bool FurtherThan(const Player& a, const Player& b) {
+    if (a.continuePoint != b.continuePoint) return a.continuePoint > b.continuePoint;
+    return ScoreSum(a) > ScoreSum(b);
+}
+
+// Of two profiles holding one name, the one to keep: the one whose file is
+// named after the player, else the one that got further (the first on a tie).
+bool KeepsOver(const Player& later, const Player& first) {
+    char16_t own[PLR_FILE_SIZE];
+    OwnName(&later, own);
+    const bool laterNamed = PLR_SameName(later.fileName, own);
+    const bool firstNamed = PLR_SameName(first.fileName, own);
+    if (laterNamed != firstNamed) return laterNamed;
+    return FurtherThan(later, first);
 }
 
 void WriteCurrentToRegistry() {
@@ -101,7 +141,7 @@ bool ReadWords(Player* p) {
         }
     }
     TOK_End();
-    // A file that had "VER" counts even with a version word of -1.
+    // Only a file that had "VER" counts; a version of -1 marks one that is not valid.
     return p->version != -1;
 }
 
@@ -215,7 +255,11 @@ bool PLR_Write(const Player* player) {
         return false;
     }
     char16_t file[PLR_FILE_SIZE];
-    SaveName(p, file, PLR_FILE_SIZE);
+    SaveName(p, file);
+    if (!file[0]) {
+        LOG_Write("Player profile %s.Plr not saved: that file holds another profile\n", WSTR_ToUtf8(p->name).c_str());
+        return false;
+    }
     char16_t path[APP_PATH_SIZE];
     WSTR_Copy(path, APP_PATH_SIZE, FILE_MakePath(s.folder, file));
 
@@ -288,11 +332,9 @@ void PLR_Remove(Player* p, bool deleteFile) {
     PlayerState& s = playerState;
     const int32_t index = PLR_IndexOf(p);
     if (index < 0 || index >= s.count) return;
-    if (deleteFile && PLR_NameUsable(p->name)) {
-        char16_t file[PLR_FILE_SIZE];
-        SaveName(p, file, PLR_FILE_SIZE);
-        FILE_Delete(s.folder, file);
-    }
+    // The file the profile lives in: a player never saved has none, and the
+    // file named after it may hold another profile.
+    if (deleteFile && p->fileName[0]) FILE_Delete(s.folder, p->fileName);
     if (s.pending == p) s.pending = nullptr;
     s.current = nullptr;
     for (int32_t i = index; i + 1 < s.count; ++i) s.players[i] = s.players[i + 1];
@@ -319,6 +361,10 @@ void PLR_LoadAll(const char* folderName) {
         if (!EndsInPlr(std::u16string(wide))) continue;
         Player* p = &s.players[s.count];
         std::memset((void*)p, 0, sizeof *p);
+        // A profile without "VOLS" keeps the volumes of a new player: zero
+        // would silence the game as soon as the player is activated.
+        p->effectsVolume = Player{}.effectsVolume;
+        p->musicVolume = Player{}.musicVolume;
         char16_t path[APP_PATH_SIZE];
         STR_FormatWide(path, APP_PATH_SIZE, u"%s/%s", s.folder, wide);
         if (!PLR_Read(path, p)) continue;
@@ -327,6 +373,19 @@ void PLR_LoadAll(const char* folderName) {
             continue;
         }
         WSTR_Copy(p->fileName, PLR_FILE_SIZE, wide);
+        // Two files holding one player (a copy, an old backup): one is kept,
+        // so the other can never be saved over the newer progress.
+        Player* same = nullptr;
+        for (int32_t i = 0; i < s.count && !same; ++i)
+            if (PLR_SameName(s.players[i].name, p->name)) same = &s.players[i];
+        if (same) {
+            const bool replace = KeepsOver(*p, *same);
+            LOG_Write("Player profile %s skipped: %s holds the same player\n",
+                      WSTR_ToUtf8(replace ? same->fileName : p->fileName).c_str(),
+                      WSTR_ToUtf8(replace ? p->fileName : same->fileName).c_str());
+            if (replace) *same = *p;
+            continue;
+        }
         ++s.count;
     }
     for (int32_t i = s.count; i < PLR_MAX_PLAYERS; ++i) s.players[i] = Player{};

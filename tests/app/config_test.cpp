@@ -80,6 +80,34 @@ TEST_F(ConfigTest, SizeWithoutAUsableNumberLeavesTheSize) {
     }
 }
 
+// Numbers at the ends of the range and numbers that are none: a size keeps
+// only a usable (positive) number, which the device later holds to what it
+// can make; an offset is held within four of the largest screens.
+TEST_F(ConfigTest, OutsideNumbersAreHeldInRange) {
+    struct Case {
+        const char* n;
+        int32_t size, offset;
+    } cases[] = {
+        {"2147483647", 2147483647, 65536},
+        {"99999999999", 2147483647, 65536},
+        {"-2147483648", 800, -65536},
+        {"nan", 800, 0},
+        {"inf", 800, 0},
+    };
+    for (const Case& c : cases) {
+        appConfig = AppConfig{};
+        const std::string n = c.n;
+        const std::string text = "#WIDTH(" + n + ")#XOFFSET(" + n + ")#YOFFSET(" + n + ")";
+        CFG_ParseConfig(text.c_str());
+        EXPECT_EQ(appConfig.width, c.size) << c.n;
+        EXPECT_EQ(appConfig.xOffset, c.offset) << c.n;
+        EXPECT_EQ(appConfig.yOffset, c.offset) << c.n;
+        appConfig = AppConfig{};
+        CFG_ParseSettings(("#WINDOWED(" + n + ")#HEIGHT(" + n + ")").c_str());
+        EXPECT_EQ(appConfig.height, c.size == 800 ? 600 : c.size) << c.n;
+    }
+}
+
 TEST_F(ConfigTest, SmallDesktopRule) {
     struct Case {
         int dw, dh, w, h, wantW, wantH;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "../app/log_capture.h"
 #include "../app/temp_folder.h"
 #include "app/files.h"
 #include "game/baddies.h"
@@ -128,6 +130,176 @@ TEST_F(LevelFileTest, MapOnlyFileWithoutEnd) {
 TEST_F(LevelFileTest, MapOfTheWrongWidthIsRefused) {
     EXPECT_FALSE(ReadText("TX1 4 4 4 4 4\nMAP 29 1\nIN01 0 0.5 0.5 0.5\nEND\n"));
     EXPECT_EQ(mapGrid[0][10].type, SQ_OUT01);
+}
+
+// A text that gives no map row, or whose map stops at a word that is no
+// number, is no level: the load fails and leaves the level empty. A text that
+// ends inside the map after a whole row still loads, as one that reached END.
+TEST_F(LevelFileTest, TextsWithoutAMapAreNotLevels) {
+    std::string utf16;
+    for (char c : MapRows(2)) utf16 += std::string(1, c) + '\0';
+    std::string badWord = MapRows(3);
+    badWord.replace(badWord.find("IN01 0.00", badWord.find('\n', 31 * 24)), 9, "IN01 high");
+    const struct {
+        const char* what;
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {"empty", "", false},
+        {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), false},
+        {"UTF-16", utf16, false},
+        {"only scroll and lighting", "MPOS 4\nLIGHT 1 2 1 0 0 0 0 0 0\nEND\n111A Norm 4 4 1 1 1\nEND\n", false},
+        {"a map of no rows", "MAP 30 0\nEND\n111A Norm 4 4 1 1 1\nEND\n", false},
+        {"cut inside the first row", MapRows(1).substr(0, 200), false},
+        {"a bad word inside the map", badWord, false},
+        {"fewer rows than said, then the next entry", "MAP 30 3\n" + MapRows(1).substr(8) + "OBJ 0\nEND\n", false},
+        {"a bad map size", "MAP 30 many\n" + MapRows(1).substr(8), false},
+        {"cut after its first row", MapRows(3).substr(0, MapRows(1).size() + 40), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadText(MapRows(4) + "END\n111A Norm 4 4 1 1 1\nEND\n");  // a level loaded before
+        EXPECT_EQ(ReadText(c.text), c.loads);
+        EXPECT_EQ(mapGrid[0][10].type, c.loads ? SQ_IN01 : SQ_OUT01);
+        EXPECT_EQ(levelState.blockCount, 0);
+    }
+}
+
+// The stage bonus reads the block and baddie counts: a load that stops before
+// the block or spawner section must not leave the previous level's behind.
+TEST_F(LevelFileTest, CountsStartFromZeroWhereverReadingStops) {
+    const std::string cut = "MAP 30 5\n" + MapRows(2).substr(8);
+    const std::string narrow = "MAP 29 1\nIN01 0 0.5 0.5 0.5\nEND\n";
+    for (const std::string* next : {&cut, &narrow}) {
+        ASSERT_TRUE(ReadText(MapRows(4) + "END\n111A Norm 4 4 1 1 1\n111B Norm 6 4 1 1 1\nEND\n"));
+        ASSERT_EQ(levelState.blocksDestructible, 2);
+        levelState.blocksDestroyed = 1;
+        baddieState.spawned = 3;
+        baddieState.killed = 2;
+        EXPECT_EQ(ReadText(*next), next == &cut);
+        EXPECT_EQ(levelState.blocksDestructible, 0);
+        EXPECT_EQ(levelState.blocksDestroyed, 0);
+        EXPECT_EQ(baddieState.spawned, 0);
+        EXPECT_EQ(baddieState.killed, 0);
+    }
+}
+
+// Numbers at the ends of the number range, and numbers that are none, in every
+// field: each is held where the game can use it (or ends the reading as a bad
+// number), so no later sum or conversion overflows.
+TEST_F(LevelFileTest, OutsideNumbersAreHeldInRange) {
+    const int32_t decal = MTL_Create("MTL_D_HOLD", MTL_TYPE_PNCT, ORDER_DECAL);
+    ASSERT_NE(decal, 0);
+    const std::string kMax = "2147483647", kMin = "-2147483648", kHuge = "3e38", kTiny = "-3e38";
+    const std::string map = MapRows(3);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"texture numbers", "TX1 " + kMax + " " + kMin + " 3 " + kMax + " 1\n" + map,
+         [] {
+             EXPECT_EQ(levelState.textureNumbers[0], 99);
+             EXPECT_EQ(levelState.textureNumbers[1], 0);
+             EXPECT_EQ(levelState.textureNumbers[2], 3);
+         }},
+        {"scroll row", map + "MPOS " + kHuge + "\n", [] { EXPECT_EQ(levelState.scrollRow, 499.0f); }},
+        {"scroll row below", map + "MPOS " + kTiny + "\n", [] { EXPECT_EQ(levelState.scrollRow, 0.0f); }},
+        {"scroll row of no number", map + "MPOS nan\nMPOS inf\n", [] { EXPECT_EQ(levelState.scrollRow, 0.0f); }},
+        {"lighting", map + "LIGHT " + kHuge + " " + kTiny + " " + kHuge + " " + kTiny + " 0.5 " + kHuge + " " +
+                         kHuge + " 0 " + kTiny + "\n",
+         [] {
+             EXPECT_EQ(levelState.fogMin, 1000.0f);
+             EXPECT_EQ(levelState.fogMax, -1000.0f);
+             EXPECT_EQ(levelState.bgRatio, 1.0f);
+             EXPECT_EQ(levelState.fogColour[0], 0.0f);
+             EXPECT_EQ(levelState.fogColour[1], 0.5f);
+             EXPECT_EQ(levelState.ambient[0], 1.0f);
+             EXPECT_EQ(levelState.ambient[2], 0.0f);
+         }},
+        {"square height and colour", "MAP 30 1\nIN01 " + kHuge + " " + kHuge + " " + kTiny + " 0.5\n" +
+                                         map.substr(map.find('\n', 8) + 1),
+         [] {
+             EXPECT_EQ(mapGrid[0][0].height, 1000.0f);
+             EXPECT_EQ(mapGrid[0][0].r, 1.0f);
+             EXPECT_EQ(mapGrid[0][0].g, 0.0f);
+             EXPECT_TRUE(std::isfinite(mapGrid[0][0].normal1.z));
+         }},
+        {"map rows said", "MAP 30 " + kMax + "\n" + map.substr(map.find('\n') + 1),
+         [] { EXPECT_EQ(mapGrid[2][10].type, SQ_IN01); }},
+        {"decal colours", map + "DECAL 1\nMTL_D_HOLD 6 2 8 4 0 " + kHuge + " " + kTiny + " 0.5 " + kHuge + "\n",
+         [] {
+             ASSERT_EQ(levelState.decalCount, 1);
+             EXPECT_EQ(levelState.decals[0].r, 1.0f);
+             EXPECT_EQ(levelState.decals[0].g, 0.0f);
+             EXPECT_EQ(levelState.decals[0].a, 1.0f);
+         }},
+        {"decal corners", map + "DECAL 2\nMTL_D_HOLD " + kMin + " 2 " + kMax + " 4 0 1 1 1 1\nMTL_D_HOLD 1 " +
+                              kMin + " 4 " + kMax + " " + kMax + " 1 1 1 1\n",
+         [] { EXPECT_EQ(levelState.decalCount, 0); }},
+        {"scenery cells", map + "OBJ 2\nWall " + kMax + " 3 0 0 0 1 0 0 1 1 1\nWall 3 " + kMin + " " + kHuge +
+                              " " + kTiny + " 0 " + kHuge + " " + kHuge + " 0 1 1 1\n",
+         [] { EXPECT_EQ(levelState.objectCount, 0); }},
+        {"block cells", map + "END\n111A Norm " + kMax + " 4 1 1 1\n111A Norm 4 " + kMax + " 1 1 1\n411 Norm " +
+                            kMin + " " + kMin + " 1 1 1\n122 Norm 28 " + kMax + " 1 1 1\n",
+         [] {
+             EXPECT_EQ(levelState.blocksDestructible, 0);
+             for (int32_t i = 0; i < levelState.blockCount; ++i) EXPECT_EQ(blockPool[i].shape, 0);
+         }},
+        {"block colours", map + "END\n111A Norm 4 4 " + kMax + " " + kMin + " 7\n",
+         [] {
+             EXPECT_EQ(blockPool[0].colour.r, 255);
+             EXPECT_EQ(blockPool[0].colour.g, 0);
+         }},
+        {"spawners", map + "END\nEND\nVert1 " + kMax + " 5 0 1\nVert1 4 " + kMin + " 0 1\nVert1 4 6 " + kHuge +
+                         " " + kTiny + "\nCNT " + kMax + "\nPATH 2 " + kMax + " " + kMin + " 0 0\nVert1 4 7 0 1\nCNT " +
+                         kMin + "\n",
+         [] {
+             ASSERT_EQ(spawnerTable.count, 4);
+             EXPECT_EQ(spawnerTable.spawners[0].type, 0);
+             EXPECT_EQ(spawnerTable.spawners[1].type, 0);
+             const Spawner& s = spawnerTable.spawners[2];
+             EXPECT_EQ(s.rotation, 1000.0f);
+             EXPECT_EQ(s.scale, -100.0f);
+             EXPECT_EQ(s.count, 1000);
+             EXPECT_EQ(s.points[0].dx, 500);
+             EXPECT_EQ(s.points[0].dy, -500);
+             EXPECT_TRUE(std::isfinite(s.points[0].length));
+             EXPECT_EQ(spawnerTable.spawners[3].count, 1);
+         }},
+        {"spawner numbers that are none", map + "END\nEND\nVert1 4 6 nan 1\nVert1 4 6 0 inf\nVert1 4 7 0 1\n",
+         [] { EXPECT_EQ(spawnerTable.count, 0); }},
+        {"mark rows", map + "END\nEND\nEND\nWait " + kMax + "\nWait " + kMin + "\nWait 12\n",
+         [] {
+             ASSERT_EQ(levelState.markCount, 1);
+             EXPECT_EQ(levelState.marks[0].row, 12);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MAP_Clear();
+        levelState.scrollRow = 0;
+        EXPECT_TRUE(ReadText(c.text));
+        c.check();
+    }
+    // A number that is none inside the map stops the map: no level.
+    for (const char* none : {"nan", "inf", "-inf", "1e999"}) {
+        std::string text = map;
+        text.replace(text.find("0.5 0.6", text.find('\n', 400)), 3, none);
+        EXPECT_FALSE(ReadText(text)) << none;
+    }
+}
+
+// Words of the file that reach the log show their bytes that are no text as
+// escapes, never raw.
+TEST_F(LevelFileTest, FileWordsInTheLogAreEscaped) {
+    LogCapture capture;
+    ReadText(MapRows(2) + "END\n111A Norm 400 4 1 1 1\nEND\n" + std::string("B\x01\xff\x1b[2J", 8) + " 1\n");
+    const std::string log = capture.Text();
+    EXPECT_NE(log.find("spawner B\\x01\\xFF\\x1B[2J is cut off"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x01'), std::string::npos);
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
 }
 
 TEST_F(LevelFileTest, PathLengthsUseHeightsAtTheRawOffsets) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../app/log_capture.h"
 #include "app/app.h"
 #include "app/config.h"
 #include "app/errors.h"
@@ -154,6 +155,26 @@ TEST_F(DeviceTest, FullScreenStartResetsTwiceAndKeepsTheConfiguredSize) {
     const auto cursor = rec.Calls(Dev8Op::SetCursorPos);
     EXPECT_EQ(cursor.back().a, 512u);
     EXPECT_EQ(cursor.back().b, 384u);
+}
+
+// A size larger than the device's largest texture (4096 on the recording
+// device) is brought down to it before the reset, and the log names it.
+TEST_F(DeviceTest, SizesAreHeldToWhatTheDeviceCanMake) {
+    LogCapture log;
+    appConfig.windowed = 0;
+    appConfig.width = 2147483647, appConfig.height = 5000;
+    appConfig.xOffset = appConfig.yOffset = 65536;
+    Start();
+    ASSERT_TRUE(DEV_Begin());
+    const auto resets = rec.Calls(Dev8Op::Reset);
+    ASSERT_EQ(resets.size(), 2u);
+    EXPECT_EQ(resets[1].a, 4096u);
+    EXPECT_EQ(resets[1].b, 4096u);
+    EXPECT_EQ(appConfig.width, 4096);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("WIDTH 2147483647 is larger than the device can make; 4096 is used"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("HEIGHT 5000 is larger than the device can make; 4096 is used"), std::string::npos);
 }
 
 TEST_F(DeviceTest, WindowedStartCentresTheWindowWithTheOffsets) {

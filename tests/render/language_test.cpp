@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/app.h"
+#include "app/errors.h"
 #include "app/input.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -76,6 +79,39 @@ TEST(Language, RefusesBadFiles) {
         EXPECT_EQ(Load(c.text), c.ok) << c.text;
         EXPECT_EQ(bool(appWindow.quit), !c.ok) << c.text;
     }
+}
+
+// A text longer than the line buffer is reported as too long, not as the
+// missing quote that cutting it would make it look like.
+TEST(Language, OverlongTextsAndMissingQuotesAreToldApart) {
+    std::vector<std::string> boxes;
+    plat::SetMessageBoxHook([&](plat::BoxIcon, bool, const char*, const char* text) {
+        boxes.push_back(text);
+        return (int)plat::BOX_CANCEL;
+    });
+    const struct {
+        std::string text;
+        const char* told;
+    } cases[] = {
+        {BOM + "T_PG_WELCOME \"" + std::string(9000, 'a') + "\"\n", "The text of T_PG_WELCOME exceeds 8192 characters."},
+        {BOM + "T_PG_WELCOME \"" + std::string(9000, 'a') + "\n", "The text of T_PG_WELCOME exceeds 8192 characters."},
+        {BOM + "T_PG_WELCOME \"never closed\nT_B \"x\"\n", "Invalid String Detected : PG_WELCOME"},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        APP_ResetErrorsForTests();
+        EXPECT_FALSE(Load(c.text));
+        std::string all;
+        for (const std::string& b : boxes) all += b + "\n";
+        EXPECT_NE(all.find(c.told), std::string::npos) << all;
+    }
+    // The longest text that fits loads whole.
+    const std::string longest(LANG_EXPAND_SIZE - 2, 'b');
+    APP_ResetErrorsForTests();
+    ASSERT_TRUE(Load(BOM + "T_LONG \"" + longest + "\"\n"));
+    EXPECT_EQ(Tr(u"T_LONG").size(), longest.size());
+    plat::SetMessageBoxHook(nullptr);
+    APP_ResetErrorsForTests();
 }
 
 TEST(Language, OverrideReplacesWithoutCaseAndRefusesUnknownIds) {

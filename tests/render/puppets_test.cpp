@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "app/timer.h"
 #include "game/objects.h"
@@ -43,8 +45,9 @@ protected:
         OBJ_Init();
         frameTimer.gameDt = 0;
     }
-    void MakeObject(int32_t linkKind = BONELINK_CARRIED) {
-        meshBytes = TwoBoneMesh(linkKind).Write();
+    void MakeObject(int32_t linkKind = BONELINK_CARRIED) { MakeObjectOf(TwoBoneMesh(linkKind)); }
+    void MakeObjectOf(const MeshBuilder& mesh) {
+        meshBytes = mesh.Write();
         const int32_t id = MESH_Load("BFM_TWOBONE", meshBytes.data(), (int32_t)meshBytes.size());
         ASSERT_GT(id, 0);
         obj = OBJ_New(nullptr);
@@ -245,6 +248,31 @@ TEST_F(PuppetsTest, GuardsKeepAValidPose) {
     Frame(0.1f);
     EXPECT_EQ(obj->puppet->bones[1].forward, before);
     EXPECT_EQ(obj->puppet->time, time);
+}
+
+// One key at time 0 on one bone (the entry is also a seed of the animation
+// fuzz target): every frame pairs the key with itself, so the pose is the key's
+// and the animation ends in every update.
+TEST_F(PuppetsTest, SingleKeyAnimationHoldsItsKey) {
+    std::ifstream in(TSV_SOURCE_DIR "/fuzz/seeds/fuzz_anim/one_key_at_zero.pan", std::ios::binary);
+    const std::vector<uint8_t> entry((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(entry.size(), 92u);
+    MeshBuilder one = TwoBoneMesh(BONELINK_CARRIED);
+    one.bones.resize(1);
+    for (SkinInfluence& s : one.skin) s.bone[0] = 0;
+    MakeObjectOf(one);
+    obj->puppet->bones[0].forward = Vect(1, 0, 0);
+    ASSERT_TRUE(PUP_SetAnimation(PAN_Register("PAN_ONEKEY", entry.data(), (int32_t)entry.size()), false));
+    for (int i = 0; i < 8; ++i) {
+        Frame(0.1f);
+        EXPECT_TRUE(obj->puppet->ended);
+        EXPECT_EQ(obj->puppet->key, 0);
+    }
+    const PuppetBone& bone = obj->puppet->bones[0];
+    EXPECT_NEAR(bone.forward.x, 0, 1e-5f);
+    EXPECT_NEAR(bone.forward.y, 1, 1e-5f);
+    EXPECT_EQ(bone.position, Vect(0, 0, 0));
+    PUP_SkinVertices();
 }
 
 TEST_F(PuppetsTest, DamagedAnimationsAreRefused) {

@@ -249,6 +249,12 @@ TEST_F(TextLayout, SmallTextBindsTheSmallerTextures) {
         {640, 0.2f, 7},  // 16 pixels
         {1024, 0.2f, 7}, // 25 pixels (truncated): still below 25.6
         {1024, 0.3f, 1}, // 38 pixels: the full texture
+        // Sizes from damaged data never reach a conversion to int: too large
+        // for it, or not a number, keep the full texture.
+        {640, 1e30f, 1},
+        {640, HUGE_VALF, 1},
+        {640, NAN, 1},
+        {640, -HUGE_VALF, 8},
     };
     for (const Case& c : cases) {
         appConfig.width = c.screenWidth;

@@ -2,8 +2,11 @@
 // the stage-complete tally and banking.
 #include <gtest/gtest.h>
 
+#include "../app/log_capture.h"
+#include "app/archive.h"
 #include "app/input.h"
 #include "app/timer.h"
+#include "game/objects.h"
 #include "game/rules.h"
 #include "ui/modes.h"
 #include "ui/players.h"
@@ -194,3 +197,25 @@ TEST_F(ModesTest, PlayShowsANewPlayerTheIntroAndOthersTheMapAtTheirContinuePoint
 }
 
 }  // namespace
+
+// A stage whose level cannot be loaded is not played as an empty stage: the
+// map stays, and the log says which stage failed.
+TEST_F(ModesTest, AStageThatCannotBeLoadedStaysOnTheMap) {
+    LogCapture log;
+    OBJ_Init();
+    const int32_t archives = lmoArchiveCount;
+    lmoArchiveCount = 0;  // no archive holds the level
+    modeState.current = modeState.shown = GM_MAP;
+    gameState.craft = nullptr;
+    gameState.stage = 2;
+    MODE_StartStage();
+    EXPECT_EQ(modeState.pendingMode, 0);
+    EXPECT_EQ(gameState.craft, nullptr);
+    EXPECT_FALSE(GAME_StartLevel(false, false));
+    EXPECT_EQ(gameState.craft, nullptr);
+    lmoArchiveCount = archives;
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("MODE_StartStage : stage 3 (L03) could not be loaded; back to the map"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("GAME_StartLevel : the level L03 could not be loaded"), std::string::npos) << text;
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -99,14 +100,15 @@ TEST_F(PagesTest, PictureRecordsTheirPanelsAndEffects) {
 
 TEST_F(PagesTest, FullTablesOverwriteTheirLastItem) {
     std::string text;
-    for (int i = 0; i < 101; ++i) text += "TXT \"t" + std::to_string(i) + "\" " + std::to_string(i) + "\n";
-    for (int i = 0; i < 21; ++i) text += "ANI \"s\" \"a\" " + std::to_string(i) + "\n";
+    // Each record's x (in hundredths of the screen) tells which one an item holds.
+    for (int i = 0; i < 101; ++i) text += "TXT \"t" + std::to_string(i) + "\" " + std::to_string(i * 0.01) + "\n";
+    for (int i = 0; i < 21; ++i) text += "ANI \"s\" \"a\" " + std::to_string(i * 0.01) + "\n";
     Parse(text);
     EXPECT_EQ(P().textCount, 100);
     EXPECT_EQ(std::u16string(P().texts[99].text), u"t100");
-    EXPECT_FLOAT_EQ(P().texts[99].x, 100);
+    EXPECT_FLOAT_EQ(P().texts[99].x, 1.0f);
     EXPECT_EQ(P().puppetCount, 20);
-    EXPECT_FLOAT_EQ(P().puppets[19].x, 20);
+    EXPECT_FLOAT_EQ(P().puppets[19].x, 0.2f);
 }
 
 TEST_F(PagesTest, DamagedTextEndsCleanly) {
@@ -130,6 +132,49 @@ TEST_F(PagesTest, DamagedTextEndsCleanly) {
     PAG_Clear(-1);
     PAG_ParseText(tail.data(), 8);
     EXPECT_EQ(P().textCount, 1);
+}
+
+// Numbers at the ends of the range and numbers that are none, in every field
+// of the three item records: places, sizes, colours, angles and parameters
+// come out held to what drawing can use, and the page then draws.
+TEST_F(PagesTest, OutsideNumbersAreHeldInRange) {
+    for (const char* n : {"2147483647", "-2147483648", "nan", "inf", "-inf", "3e38"}) {
+        SCOPED_TRACE(n);
+        const std::string v = std::string(" ") + n;
+        std::string fields;
+        for (int i = 0; i < 17; ++i) fields += v;
+        Parse("TXT \"abc\"" + fields + "\nALP" + v + "\nVAL" + v + "\nBLE" + v + "\n" +
+              "TXT \"b\"" + fields + "\n" +  // a widget (its action)
+              "PIC \"TEX_FX_WHITE\"" + fields + "\nPFX 1" + v + v + v + v + v + "\nALP" + v + "\n" +
+              "ANI \"s\" \"a\"" + fields + "\nALP" + v + "\n");
+        ASSERT_EQ(P().textCount, 2);
+        const PageText& t = P().texts[0];
+        const PagePicture& p = P().pictures[0];
+        const PagePuppet& a = P().puppets[0];
+        for (float f : {t.x, t.y, p.x, p.y, a.x, a.y}) {
+            EXPECT_GE(f, -8.0f);
+            EXPECT_LE(f, 8.0f);
+        }
+        for (float f : {t.halfW, t.halfH, p.halfW, p.halfH}) {
+            EXPECT_GE(f, 0.0f);
+            EXPECT_LE(f, 8.0f);
+        }
+        for (float f : {t.sizeX, t.sizeY, a.scale}) {
+            EXPECT_GT(f, 0.0f);
+            EXPECT_LE(f, 100.0f);
+        }
+        for (float f : {t.r, t.g, t.b, t.alpha, p.r, p.g, p.b, p.alpha, a.r, a.g, a.b, a.alpha}) {
+            EXPECT_GE(f, 0.0f);
+            EXPECT_LE(f, 1.0f);
+        }
+        for (float f : {t.rotation, p.rotation, a.rotation, p.tu0, p.tv1, p.effects[0].p1, p.effects[1].p5, a.animTime})
+            EXPECT_TRUE(std::isfinite(f)) << f;
+        EXPECT_GE(t.justify, 0);
+        EXPECT_LE(t.justify, 255);
+        EXPECT_GE(t.value, 0);
+        EXPECT_LE(t.value, 256);
+        PAG_Draw(0);
+    }
 }
 
 TEST_F(PagesTest, TooltipAndStylePrefixesAreCutFromNames) {

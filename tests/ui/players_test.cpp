@@ -10,6 +10,7 @@
 #include "../app/temp_folder.h"
 #include "app/config.h"
 #include "app/files.h"
+#include "app/log.h"
 #include "app/registry.h"
 #include "app/token.h"
 #include "app/wide.h"
@@ -189,6 +190,74 @@ TEST_F(PlayersTest, ProfileIsSavedBackToTheFileItCameFrom) {
     EXPECT_TRUE((unsigned char)Get("ann.plr")[0] & 0x80);
 }
 
+// Two files holding one player: the one named after the player is kept, else
+// the one that got further; the other is logged by its file name and never
+// written over. Each pair is listed in both orders.
+TEST_F(PlayersTest, TwoFilesOfOnePlayerKeepOne) {
+    const struct {
+        const char* first;  // listed first (the listing sorts by bytes)
+        int32_t firstStage;
+        const char* second;
+        int32_t secondStage;
+        bool keepFirst;
+    } cases[] = {
+        {"A_old.Plr", 1, "Ann.Plr", 20, false},           // the named file comes second
+        {"Ann.Plr", 1, "Ann_backup.Plr", 20, true},       // the named file comes first, with less progress
+        {"Ann - Copy.Plr", 20, "Ann-old.Plr", 1, true},   // neither is named: the further one
+        {"Ann 1.Plr", 1, "Ann 2.Plr", 20, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::filesystem::remove_all(Players());
+        PLR_ResetForTests();
+        LOG_Close(false);  // a log left open elsewhere would take the lines
+        LOG_Open();
+        Put(c.first, Profile("Ann", " CONTINUE " + std::to_string(c.firstStage)));
+        Put(c.second, Profile("Ann", " CONTINUE " + std::to_string(c.secondStage)));
+        const std::string dropped = Get(c.keepFirst ? c.second : c.first);
+        PLR_LoadAll("Players");
+        ASSERT_EQ(playerState.count, 1);
+        EXPECT_EQ(playerState.players[0].continuePoint, c.keepFirst ? c.firstStage : c.secondStage);
+        ASSERT_TRUE(PLR_Write(nullptr));  // as at exit: saved as "Ann.Plr"
+        LOG_Close(false);
+        const char* kept = c.keepFirst ? c.first : c.second;
+        EXPECT_TRUE((unsigned char)Get("Ann.Plr")[0] & 0x80);
+        EXPECT_EQ(Get(c.keepFirst ? c.second : c.first), dropped) << "the other file is left alone";
+        EXPECT_NE(Get("../Log.txt").find(std::string("Player profile ") + (c.keepFirst ? c.second : c.first) +
+                                         " skipped: " + kept + " holds the same player"),
+                  std::string::npos);
+        // The next start finds the progress that was kept.
+        PLR_ResetForTests();
+        PLR_LoadAll("Players");
+        ASSERT_EQ(playerState.count, 1);
+        EXPECT_EQ(playerState.players[0].continuePoint, c.keepFirst ? c.firstStage : c.secondStage);
+    }
+}
+
+// A profile is never saved over a file that holds another one: a player read
+// from a file of another name goes back to it, and a new player whose file
+// name is taken is not saved at all.
+TEST_F(PlayersTest, NoProfileIsWrittenOverAnother) {
+    Put("Ann.Plr", Profile("Bob", " CONTINUE 9"));
+    Put("Zed.Plr", Profile("Ann", " CONTINUE 3"));
+    const std::string bobs = Get("Ann.Plr");
+    PLR_LoadAll("Players");
+    ASSERT_EQ(playerState.count, 2);
+    ASSERT_TRUE(PLR_Write(PLR_FindByName(u"Ann")));
+    EXPECT_EQ(Get("Ann.Plr"), bobs);
+    EXPECT_TRUE((unsigned char)Get("Zed.Plr")[0] & 0x80) << "saved back to the file it came from";
+
+    PLR_Remove(PLR_FindByName(u"Ann"), true);  // deletes the file the profile lives in
+    EXPECT_FALSE(std::filesystem::exists(Players() / "Zed.Plr"));
+    EXPECT_EQ(Get("Ann.Plr"), bobs);
+    Player* fresh = PLR_New();
+    WSTR_Copy(fresh->name, PLR_NAME_SIZE, u"Ann");
+    EXPECT_FALSE(PLR_Write(fresh));
+    EXPECT_EQ(Get("Ann.Plr"), bobs);
+    PLR_Remove(fresh, true);
+    EXPECT_EQ(Get("Ann.Plr"), bobs);
+}
+
 TEST_F(PlayersTest, WriteRefusesWhatIsNoPlayerOrNoFileName) {
     PLR_LoadAll("Players");
     EXPECT_FALSE(PLR_Write(nullptr));  // no current player
@@ -258,8 +327,7 @@ TEST_F(PlayersTest, ActivatingAPlayerAppliesItsSoundSettings) {
     Put("Ann.Plr", Profile("Ann", " VOLS 0.25 0.5 MUTE f"));
     Put("Bob.Plr", Profile("Bob", " MUTE t"));
     appConfig = AppConfig{};
-    soundState.effectsVolume = 0.8f;
-    soundState.musicVolume = 0.6f;
+    soundState.effectsVolume = soundState.musicVolume = 0.1f;
     REG_WriteWideString("CurrentPlayer", u"Ann");
     PLR_LoadAll("Players");
     // The volumes the settings page left in the profile come back.
@@ -269,6 +337,11 @@ TEST_F(PlayersTest, ActivatingAPlayerAppliesItsSoundSettings) {
     playerState.current = PLR_FindByName(u"Bob");
     PLR_Activate();
     EXPECT_EQ(soundState.mute, 1);
+    // A profile without "VOLS" plays at a new player's volumes, not silent;
+    // its difficulty stays as the file left it (none: 0).
+    EXPECT_FLOAT_EQ(soundState.effectsVolume, 0.8f);
+    EXPECT_FLOAT_EQ(soundState.musicVolume, 0.6f);
+    EXPECT_EQ(playerState.current->difficulty, 0);
 
     // "MUTE" in "Config.txt" holds whatever the player's switch says.
     appConfig.mute = 1;
