@@ -40,6 +40,7 @@ void CFG_ParseConfig(const char* text) {
     if (TOK_FindKey(text, "XOFFSET")) c.xOffset = TOK_ReadInt();
     if (TOK_FindKey(text, "YOFFSET")) c.yOffset = TOK_ReadInt();
     ReadPresence(text, "LOGMEM", c.logMem);
+    ReadPresence(text, "EDITOR", c.editor);
     TOK_End();
 
     // 1024 x 768 on a smaller desktop would not fit: fall back to 800 x 600.
