@@ -4,138 +4,25 @@
 // back to the title. Each screen is saved under build/test-output/.
 #include <gtest/gtest.h>
 
-#include "gl_frames.h"
+#include "scripted_game.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "../app/temp_folder.h"
-#include "app/app.h"
-#include "app/config.h"
-#include "app/files.h"
 #include "app/input.h"
 #include "app/log.h"
-#include "app/registry.h"
-#include "app/timer.h"
-#include "app/window.h"
-#include "app/winmsg.h"
-#include "audio/sound.h"
 #include "game/levelmap.h"
 #include "game/rules.h"
-#include "platform/cursor.h"
-#include "platform/dev8.h"
-#include "platform/image.h"
-#include "platform/platform.h"
 #include "ui/intro.h"
 #include "ui/modes.h"
 #include "ui/players.h"
-#include "ui/settings.h"
 
-namespace {
-
-struct ModesScenario : ::testing::Test {
-    TempFolder temp;
-    std::string data;
-    uint64_t ticks = 0;
-
-    void SetUp() override {
-        data = temp.Str() + "/data";
-        const std::string config = temp.Str() + "/config";
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        ASSERT_TRUE(plat::Init());
-        appWindow = AppWindow{};
-        appConfig = AppConfig{};
-        plat::SetFocusOverride(1);
-        plat::SetCanWarpForTests(1);
-    }
-    void TearDown() override {
-        plat::ClearTestClock();
-        plat::SetFocusOverride(-1);
-        plat::SetCanWarpForTests(-1);
-    }
-
-    // One frame of the main loop, 20 ms of test-clock time after the last.
-    void Frame() {
-        ticks += 20;
-        APP_PumpMessages();
-        if (!TIMER_Update()) return;
-        SND_Update();
-        APP_Frame();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    // Runs frames until pred holds; false after the budget.
-    bool RunUntil(const std::function<bool()>& pred, int budget = 600) {
-        for (int i = 0; i < budget; ++i) {
-            Frame();
-            if (pred()) return true;
-        }
-        return false;
-    }
-    void MouseTo(float x, float y) {
-        int32_t w = 0, h = 0;
-        plat::GetWindowSize(&w, &h);
-        plat::WarpCursor((int32_t)(x * (float)w), (int32_t)(y * (float)h));
-    }
-    int64_t Where(float x, float y) {
-        int32_t w = 0, h = 0;
-        plat::GetWindowSize(&w, &h);
-        return (int64_t)((int32_t)(x * (float)w) & 0xFFFF) | ((int64_t)((int32_t)(y * (float)h) & 0xFFFF) << 16);
-    }
-    // A left click on a screen position: press in one frame, release in the next.
-    void Click(float x, float y) {
-        MouseTo(x, y);
-        Frame();
-        plat::PostMsg({WM_LBUTTONDOWN, 1, Where(x, y)});
-        Frame();
-        plat::PostMsg({WM_LBUTTONUP, 0, Where(x, y)});
-        Frame();
-        Frame();
-    }
-    void Key(uint32_t vk) {
-        plat::PostMsg({WM_KEYDOWN, vk, 0});
-        Frame();
-        plat::PostMsg({WM_KEYUP, vk, 0});
-        Frame();
-    }
-    void Shot(const std::string& name) {
-        Dev8* dev = DEV8_Get();
-        ASSERT_NE(dev, nullptr);
-        const std::vector<uint8_t> px = TEST_SaveFrame(dev, name);
-        ASSERT_FALSE(px.empty());
-        // A screen that shows anything at all is not one flat colour.
-        bool varied = false;
-        for (size_t i = 4; i < px.size() && !varied; i += 4)
-            varied = px[i] != px[0] || px[i + 1] != px[1] || px[i + 2] != px[2];
-        EXPECT_TRUE(varied) << name;
-    }
-};
-
-}  // namespace
+using ModesScenario = ScriptedGame;
 
 TEST_F(ModesScenario, TitlePlayersMapStagePauseAndBack) {
-    REG_Create(APP_REGISTRY_KEY);
-    ASSERT_TRUE(APP_InitPaths());
-    SET_Reset();
-    ASSERT_TRUE(APP_CreateWindow(nullptr));
-    APP_InitModules();
-    ASSERT_FALSE(appWindow.quit);
-    APP_LoadGame();
-    ASSERT_FALSE(appWindow.quit);
+    StartProgram();
     ASSERT_EQ(modeState.current, GM_TITLE);
-    // From here on the frames run on the test clock, 20 ms each, starting where real time stood.
-    ticks = plat::GetCounter() * 1000 / plat::GetFrequency();
-    plat::SetTestClock([this] { return ticks; }, 1000);
-    frameTimer.lastCounter = (int64_t)ticks;
-    frameTimer.pendingMs = 0;
 
     // No player yet: the title shows the player pages.
     EXPECT_EQ(modeState.showPlayerPages, 1);
