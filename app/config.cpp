@@ -50,6 +50,7 @@ void CFG_ParseConfig(const char* text) {
     ReadOffset(text, "XOFFSET", c.xOffset);
     ReadOffset(text, "YOFFSET", c.yOffset);
     ReadPresence(text, "LOGMEM", c.logMem);
+    ReadPresence(text, "EDITOR", c.editor);
     TOK_End();
 
     // 1024 x 768 on a smaller desktop would not fit: fall back to 800 x 600.

@@ -14,6 +14,7 @@ struct AppConfig {
     int32_t xOffset = 0;     // added to the centred window position
     int32_t yOffset = 0;
     uint8_t logMem = 0;      // log every heap allocation and release
+    uint8_t editor = 0;      // the level editor is switched on whenever a game starts
 };
 extern AppConfig appConfig;
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/input.h"
+#include "app/log.h"
 #include "app/registry.h"
 #include "app/winmsg.h"
 #include "app/timer.h"
@@ -56,24 +57,9 @@ bool Button(const char* text, float x, float y, float sizeHint, int* result = nu
     return UI_Button(a);
 }
 
-void Slider(float* value, const char* text, float x, float y) {
-    SliderArgs a;
-    a.value = value;
-    a.text = text;
-    a.x = x;
-    a.y = y;
-    a.width = 0.29f;
-    a.style = 1;
-    UI_Slider(a);
-}
-
-// A label with "-" and "+" beside it; returns -1, 0 or +1.
+// A stepper of the left column.
 int Stepper(const char* label, float y, uint32_t minusKey = 0, uint32_t plusKey = 0) {
-    UI_Label(label, 0.1f, y);
-    int step = 0;
-    if (Button("-", 0.03f, y, 0.05f) || (minusKey && Pressed(minusKey))) step = -1;
-    if (Button("+", 0.17f, y, 0.05f) || (plusKey && Pressed(plusKey))) step = 1;
-    return step;
+    return EDT_Stepper(label, 0.1f, y, 0.07f, minusKey, plusKey);
 }
 
 // A toggle drawn as a button "NAME : ON" or "NAME : OFF".
@@ -88,7 +74,7 @@ MapSquare* CursorSquare() {
 }
 
 void HeightPanel(float& y) {
-    Slider(&editorState.pressure, "Pressure", 0.1f, y);
+    EDT_Slider(&editorState.pressure, "Pressure", 0.1f, y);
     y += kRow;
     char text[48];
     std::snprintf(text, sizeof text, "Radius : %d", editorState.radius);
@@ -107,11 +93,11 @@ void ToolPanel(float& y, float step) {
         y += kRow;
         if (Button("GEN LOOKS", 0.1f, y, 0.38f)) GEN_Looks();
         y += kRow;
-        Slider(&editorState.genLength, "Length", 0.1f, y);
+        EDT_Slider(&editorState.genLength, "Length", 0.1f, y);
         y += kRow;
-        Slider(&editorState.genHeight, "Height", 0.1f, y);
+        EDT_Slider(&editorState.genHeight, "Height", 0.1f, y);
         y += kRow;
-        Slider(&editorState.genEdge, "Edge", 0.1f, y);
+        EDT_Slider(&editorState.genEdge, "Edge", 0.1f, y);
         y += kRow;
         if (Pressed('I')) EDT_InsertRows(editorState.cursorY);
         break;
@@ -123,16 +109,16 @@ void ToolPanel(float& y, float step) {
         break;
     }
     case EDITOR_COLOR:
-        Slider(&editorState.pressure, "Pressure", 0.1f, y);
+        EDT_Slider(&editorState.pressure, "Pressure", 0.1f, y);
         y += kRow;
         std::snprintf(text, sizeof text, "Radius : %d", editorState.radius);
         editorState.radius = std::clamp(editorState.radius + Stepper(text, y, 0xDB, 0xDD), 1, 8);
         y += kRow;
-        Slider(&editorState.brushColour[0], "R", 0.1f, y);
+        EDT_Slider(&editorState.brushColour[0], "R", 0.1f, y);
         y += kRow;
-        Slider(&editorState.brushColour[1], "G", 0.1f, y);
+        EDT_Slider(&editorState.brushColour[1], "G", 0.1f, y);
         y += kRow;
-        Slider(&editorState.brushColour[2], "B", 0.1f, y);
+        EDT_Slider(&editorState.brushColour[2], "B", 0.1f, y);
         y += kRow;
         Toggle("GRID", "ON", "OFF", &editorState.brushGrid, 0.1f, y, 0.3f);
         y += kRow;
@@ -170,9 +156,9 @@ void ToolPanel(float& y, float step) {
         LevelObject* o = levelState.selectedObject;
         if (o) {
             float rx = o->rotX, rz = o->rotZ;
-            Slider(&rx, "X Rot", 0.1f, y);
+            EDT_Slider(&rx, "X Rot", 0.1f, y);
             y += kRow;
-            Slider(&rz, "Z Rot", 0.1f, y);
+            EDT_Slider(&rz, "Z Rot", 0.1f, y);
             y += kRow;
             o->rotX = rx;
             o->rotZ = rz;
@@ -200,19 +186,9 @@ void ToolPanel(float& y, float step) {
         break;
     case EDITOR_BADDIES:
         SPAWN_EditorPanel(0.1f, &y, 0.07f, kRow, step);
-        if (Pressed(VK_INSERT)) {
-            if (spawnerTable.selected)
-                SPAWN_Copy(editorState.cursorX, editorState.cursorY);
-            else
-                SPAWN_New(editorState.cursorX, editorState.cursorY);
-        }
-        if (Pressed('P')) SPAWN_AddPathPoint(editorState.cursorX, editorState.cursorY);
         break;
     case EDITOR_MARKS:
         MRK_KindChooser(0.1f, &y, kRow);
-        if (Pressed(VK_INSERT)) MRK_Add(editorState.cursorY, editorState.markKind);
-        if (Pressed(VK_DELETE)) MRK_Remove(editorState.cursorY);
-        if (Pressed('G')) MRK_PickKind(editorState.cursorY);
         break;
     case EDITOR_DECALS: {
         LevelDecal* d = levelState.selectedDecal;
@@ -221,13 +197,13 @@ void ToolPanel(float& y, float step) {
             y += kRow;
             d->orientation = (std::clamp(d->orientation, 0, 7) + Stepper(kOrientationNames[std::clamp(d->orientation, 0, 7)], y, 0xBD, 0xBB) + 8) % 8;
             y += kRow;
-            Slider(&d->r, "R", 0.1f, y);
+            EDT_Slider(&d->r, "R", 0.1f, y);
             y += kRow;
-            Slider(&d->g, "G", 0.1f, y);
+            EDT_Slider(&d->g, "G", 0.1f, y);
             y += kRow;
-            Slider(&d->b, "B", 0.1f, y);
+            EDT_Slider(&d->b, "B", 0.1f, y);
             y += kRow;
-            Slider(&d->a, "A", 0.1f, y);
+            EDT_Slider(&d->a, "A", 0.1f, y);
             y += kRow;
         }
         break;
@@ -307,7 +283,19 @@ void ToolAction(float step) {
                           editorState.selY1 - editorState.selY0);
         break;
     case EDITOR_BADDIES:
+        if (Pressed(VK_INSERT)) {
+            if (spawnerTable.selected)
+                SPAWN_Copy(cx, cy);
+            else
+                SPAWN_New(cx, cy);
+        }
+        if (Pressed('P')) SPAWN_AddPathPoint(cx, cy);
         if (inputState.rightClicked) SPAWN_PickPathPoint(cx, cy);
+        break;
+    case EDITOR_MARKS:
+        if (Pressed(VK_INSERT)) MRK_Add(cy, editorState.markKind);
+        if (Pressed(VK_DELETE)) MRK_Remove(cy);
+        if (Pressed('G')) MRK_PickKind(cy);
         break;
     case EDITOR_DECALS: {
         if (Pressed(VK_INSERT) && editorState.selectionValid && levelState.decalCount < LEV_MAX_DECALS) {
@@ -492,6 +480,25 @@ int32_t decalChooserFirst = 0;
 
 }  // namespace
 
+void EDT_Slider(float* value, const char* text, float x, float y) {
+    SliderArgs a;
+    a.value = value;
+    a.text = text;
+    a.x = x;
+    a.y = y;
+    a.width = 0.29f;
+    a.style = 1;
+    UI_Slider(a);
+}
+
+int32_t EDT_Stepper(const char* label, float x, float y, float buttonOffset, uint32_t minusKey, uint32_t plusKey) {
+    UI_Label(label, x, y);
+    int32_t step = 0;
+    if (Button("-", x - buttonOffset, y, 0.05f) || (minusKey && Pressed(minusKey))) step = -1;
+    if (Button("+", x + buttonOffset, y, 0.05f) || (plusKey && Pressed(plusKey))) step = 1;
+    return step;
+}
+
 void EDT_TextureChooser(const char* label, int32_t* number, const char* letter, float x, float* y, float rowStep,
                         float halfGap) {
     char text[64];
@@ -539,14 +546,14 @@ void EDT_LightingPanel(float x, float* y, float halfGap, float rowStep, float st
     static const char* const kFog[3] = {"Fog R", "Fog G", "Fog B"};
     static const char* const kAmb[3] = {"Amb R", "Amb G", "Amb B"};
     for (int i = 0; i < 3; ++i) {
-        Slider(&levelState.fogColour[i], kFog[i], x, *y);
+        EDT_Slider(&levelState.fogColour[i], kFog[i], x, *y);
         *y += rowStep;
     }
     for (int i = 0; i < 3; ++i) {
         // Each slider's 0..1 covers ambient 0..1/3.
         float v = std::min(levelState.ambient[i] * 3.0f, 1.0f);
         const float before = v;
-        Slider(&v, kAmb[i], x, *y);
+        EDT_Slider(&v, kAmb[i], x, *y);
         if (v != before) levelState.ambient[i] = v / 3.0f;
         *y += rowStep;
     }
@@ -594,6 +601,41 @@ void EDT_Page() {
     UI_SetScale(1);
 }
 
+namespace {
+
+// The name the load dialog last failed to load; its message shows while the
+// entry still holds that name.
+char g_loadFailed[sizeof modeState.entryText];
+
+// Saving: the level name and the registry take the name only once the file
+// is written.
+void SaveLevel(const char* name) {
+    if (!LEV_Save(name)) {
+        LOG_Write("EDT_LevelDialog : Could not save the level (%s)", name);
+        return;
+    }
+    std::snprintf(levelState.levelName, sizeof levelState.levelName, "%s", name);
+    REG_WriteString("LevelName", name);
+}
+
+// Loading: a level that is missing or cannot be read leaves the level name
+// and the registry as they were; false keeps the dialog open.
+bool LoadLevel(const char* name) {
+    char before[sizeof levelState.levelName];
+    std::memcpy(before, levelState.levelName, sizeof before);
+    if (!LEV_Load(name)) {
+        std::memcpy(levelState.levelName, before, sizeof before);
+        LOG_Write("EDT_LevelDialog : Could not load the level (%s)", name);
+        std::snprintf(g_loadFailed, sizeof g_loadFailed, "%s", name);
+        return false;
+    }
+    std::snprintf(levelState.levelName, sizeof levelState.levelName, "%s", name);
+    REG_WriteString("LevelName", name);
+    return true;
+}
+
+}  // namespace
+
 void EDT_LevelDialog(int32_t mode) {
     static const char* const kTitles[3] = {"Enter Save FileName", "Enter Load FileName", "Clear the Current Level ?"};
     static const char* const kConfirm[3] = {"SAVE", "LOAD", "CLEAR"};
@@ -602,7 +644,14 @@ void EDT_LevelDialog(int32_t mode) {
     TXT_SetBox(0, clear ? 0.45f : 0.35f, 1, 1);
     TXT_SetColour(0.5f, 0, 0);
     TXT_Draw8(kTitles[k], 1, 0.8f, 1.2f, 'c');
-    if (!clear) FE_DrawTextEntry(0.5f, 0.7f, "", 12, false);
+    if (!clear) FE_DrawTextEntry(0.5f, 0.7f, nullptr, 12, false);
+    if (k == 1 && g_loadFailed[0] && std::strcmp(g_loadFailed, modeState.entryText) == 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Could not load %s", g_loadFailed);
+        TXT_SetBox(0, 0.575f, 1, 1);
+        TXT_SetColour(0.5f, 0, 0);
+        TXT_Draw8(text, 1, 0.5f, 0.7f, 'c');
+    }
 
     UI_SetScale(0.5f);
     const bool empty = !clear && modeState.entryText[0] == 0;
@@ -614,17 +663,15 @@ void EDT_LevelDialog(int32_t mode) {
     const bool cancel = Button("CANCEL", 0.65f, clear ? 0.55f : 0.65f, 0.2f, nullptr, 2);
     UI_SetScale(1);
 
+    bool done = cancel;
     if (confirm) {
-        char name[32];
+        char name[sizeof modeState.entryText];
         std::snprintf(name, sizeof name, "%s", modeState.entryText);
+        done = true;
         if (k == 0) {
-            std::snprintf(levelState.levelName, sizeof levelState.levelName, "%s", name);
-            REG_WriteString("LevelName", name);
-            LEV_Save(name);
+            SaveLevel(name);
         } else if (k == 1) {
-            LEV_Load(name);
-            std::snprintf(levelState.levelName, sizeof levelState.levelName, "%s", name);
-            REG_WriteString("LevelName", name);
+            done = LoadLevel(name);
         } else {
             MAP_Clear();
         }
@@ -632,6 +679,9 @@ void EDT_LevelDialog(int32_t mode) {
     if (confirm || cancel) {
         inputState.leftDown = 0;
         inputState.leftClicked = 0;
+    }
+    if (done) {
+        g_loadFailed[0] = 0;
         modeState.current = modeState.shown = GM_LEVEL;
     }
 }

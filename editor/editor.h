@@ -59,6 +59,11 @@ void EDT_LevelDialog(int32_t mode);
 // The chooser pages of game modes 8 (scenery meshes) and 9 (decal materials).
 void EDT_MeshSelectPage();
 void EDT_DecalSelectPage();
+// The editor panels' widgets: a slider of the panels' width, and a label with
+// "-" and "+" buttons buttonOffset either side of it (or the keys, 0 none),
+// which returns -1, 0 or +1.
+void EDT_Slider(float* value, const char* text, float x, float y);
+int32_t EDT_Stepper(const char* label, float x, float y, float buttonOffset, uint32_t minusKey, uint32_t plusKey);
 // One texture chooser row of the right column; advances *y by rowStep.
 void EDT_TextureChooser(const char* label, int32_t* number, const char* letter, float x, float* y, float rowStep,
                         float halfGap);

@@ -1,5 +1,7 @@
 #include "editor/rows.h"
 
+#include <algorithm>
+
 #include "game/blocks.h"
 #include "game/levelmap.h"
 #include "game/marks.h"
@@ -8,6 +10,7 @@
 
 // What an insertion would push past the last row is dropped: blocks may only
 // be linked inside the cell grid, and nothing else may stand outside the map.
+// Decals move with the rows they lie on, as the grid does.
 void EDT_InsertRows(int32_t row) {
     const int32_t r0 = row - (row % 4);
 
@@ -58,6 +61,24 @@ void EDT_InsertRows(int32_t row) {
     }
     spawnerTable.count = kept;
     spawnerTable.selected = nullptr;
+
+    // Decals follow their squares: one past the band moves with the rows
+    // after it, one reaching across the band's end grows by the band.
+    const int32_t bandEnd = r0 + 4;
+    kept = 0;
+    for (int32_t i = 0; i < levelState.decalCount; ++i) {
+        LevelDecal d = levelState.decals[i];
+        if (d.y0 >= bandEnd) {
+            d.y0 += 4;
+            d.y1 += 4;
+            if (d.y1 > MAP_HEIGHT - 1) continue;
+        } else if (d.y1 > bandEnd) {
+            d.y1 = std::min(d.y1 + 4, MAP_HEIGHT - 1);
+        }
+        levelState.decals[kept++] = d;
+    }
+    levelState.decalCount = kept;
+    levelState.selectedDecal = nullptr;
 
     if (r0 + 4 <= MAP_HEIGHT - 1)
         for (int32_t y = MAP_HEIGHT - 1; y >= r0 + 4; --y)

@@ -16,6 +16,7 @@
 #include "render/camera.h"
 #include "render/materials.h"
 #include "render/meshes.h"
+#include "ui/widgets.h"
 
 // A shape row with the footprint cells (3 - dy, dx) set to its height.
 static constexpr BlockShape MakeShape(int32_t index, const char* name, const char* mesh, int32_t sx, int32_t sy,
@@ -397,12 +398,38 @@ void BLK_CopyArea(int32_t srcX, int32_t srcY, int32_t dstX, int32_t dstY, int32_
     }
 }
 
-void BLK_EditorPanel(float, float* y, float, float rowStep) {
-    // The panel's widgets need the widget kit; its keys work on their own.
+void BLK_EditorPanel(float x, float* y, float buttonOffset, float rowStep) {
     BlockEditorSettings& e = blockEditor;
-    if (inputState.pressed[0xBD]) e.shape = e.shape <= 0 ? BLK_SHAPE_COUNT - 1 : e.shape - 1;
-    if (inputState.pressed[0xBB]) e.shape = e.shape >= BLK_SHAPE_COUNT - 1 ? 1 : e.shape + 1;
-    if (y) *y += rowStep * 7.0f;  // shape, type, alternates and the four sliders
+    char text[48];
+    // Shapes step 1..21 and down past 1 to 0 ("Random"); up from 21 back to 1.
+    const int32_t shape = e.shape >= 0 && e.shape < BLK_SHAPE_COUNT ? e.shape : 1;
+    std::snprintf(text, sizeof text, "Shape : %s", blockShapes[shape].name);
+    const int32_t shapeStep = EDT_Stepper(text, x, *y, buttonOffset, 0xBD, 0xBB);
+    if (shapeStep < 0) e.shape = shape <= 0 ? BLK_SHAPE_COUNT - 1 : shape - 1;
+    else if (shapeStep > 0) e.shape = shape >= BLK_SHAPE_COUNT - 1 ? 1 : shape + 1;
+    *y += rowStep;
+
+    const int32_t type = e.type >= 0 && e.type < BLK_TYPE_COUNT ? e.type : 0;
+    std::snprintf(text, sizeof text, "Type : %s", blockTypes[type].name);
+    e.type = (type + EDT_Stepper(text, x, *y, buttonOffset, 0, 0) + BLK_TYPE_COUNT) % BLK_TYPE_COUNT;
+    *y += rowStep;
+
+    ButtonArgs alts;
+    alts.text = e.randomAlternates ? "RAND ALTS" : "NO ALTS";
+    alts.x = x;
+    alts.y = *y;
+    alts.sizeHint = 0.3f;
+    if (UI_Button(alts)) e.randomAlternates = !e.randomAlternates;
+    *y += rowStep;
+
+    const struct {
+        const char* text;
+        float* value;
+    } sliders[4] = {{"RND", &e.rnd}, {"R", &e.r}, {"G", &e.g}, {"B", &e.b}};
+    for (const auto& s : sliders) {
+        EDT_Slider(s.value, s.text, x, *y);
+        *y += rowStep;
+    }
 }
 
 void BLK_Update(bool editorNear) {

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/input.h"
 #include "app/timer.h"
 #include "editor/editor.h"
 #include "game/blocks.h"
 #include "game/levelmap.h"
 #include "game/marks.h"
+#include "game/picking.h"
 #include "game/scenery.h"
 #include "game/spawners.h"
 #include "render/batch.h"
+#include "render/camera.h"
+#include "render/lines.h"
 #include "render/materials.h"
 #include "render/quads.h"
 #include "render/renderstate.h"
@@ -31,14 +35,42 @@ void AdvanceTextureScroll(float dt) {
     }
 }
 
-// The world quad's corners for square (x, y): A (x, y+1), B (x+1, y+1),
-// C (x, y), D (x+1, y), each at its grid point's height.
-void SetSquareCorners(int32_t x, int32_t y) {
-    const Vect a((float)x, (float)(y + 1), mapGrid[y + 1][x].height);
-    const Vect b((float)(x + 1), (float)(y + 1), mapGrid[y + 1][x + 1].height);
-    const Vect c((float)x, (float)y, mapGrid[y][x].height);
-    const Vect d((float)(x + 1), (float)y, mapGrid[y][x + 1].height);
-    WQUAD_SetCorners(&a, &b, &c, &d);
+// The corners of square (x, y): A (x, y+1), B (x+1, y+1), C (x, y),
+// D (x+1, y), each at its grid point's height.
+struct SquareCorners {
+    Vect a, b, c, d;
+};
+
+SquareCorners CornersOf(int32_t x, int32_t y) {
+    return {Vect((float)x, (float)(y + 1), mapGrid[y + 1][x].height),
+            Vect((float)(x + 1), (float)(y + 1), mapGrid[y + 1][x + 1].height),
+            Vect((float)x, (float)y, mapGrid[y][x].height), Vect((float)(x + 1), (float)y, mapGrid[y][x + 1].height)};
+}
+
+// The world quad's corners A, B, C, D for square (x, y).
+SquareCorners SetSquareCorners(int32_t x, int32_t y) {
+    const SquareCorners q = CornersOf(x, y);
+    WQUAD_SetCorners(&q.a, &q.b, &q.c, &q.d);
+    return q;
+}
+
+// The editor's square picking: a square under the mouse whose corner A lies
+// nearer in projected depth than the best so far becomes the cursor square.
+// The quad is tested around its edge (A, B, D, C), the winding in which a
+// square seen from above is hit.
+void PickSquare(int32_t x, int32_t y, const SquareCorners& q) {
+    EditorState& e = editorState;
+    if (!PICK_PointInQuad(inputState.mouseX, inputState.mouseY, &q.a, &q.b, &q.d, &q.c)) return;
+    Vect projected;
+    CAM_Project(&q.a, &projected);
+    if (projected.z < e.pickDepth) {
+        e.pickDepth = projected.z;
+        e.cursorX = x;
+        e.cursorY = y;
+        e.pickedSquare = &mapGrid[y][x];
+    }
+    const float c = ((int32_t)(frameTimer.gameTime * 3) % 2 == 0) ? 0.0f : 1.0f;
+    WQUAD_SetColour(c, c, c, 1);
 }
 
 // The square's two triangles with their normals, as the map computed them.
@@ -71,7 +103,7 @@ void DrawTerrain() {
             const SquareType& t = squareTypes[sq.type];
             Material* m = levelState.materialSlots[t.materialSlot];
             if (!m) continue;
-            SetSquareCorners(x, y);
+            const SquareCorners q = SetSquareCorners(x, y);
             const uint32_t ca = GridColour(x, y + 1), cb = GridColour(x + 1, y + 1), cc = GridColour(x, y),
                            cd = GridColour(x + 1, y);
             WQUAD_SetColours(&ca, &cb, &cc, &cd);
@@ -84,7 +116,32 @@ void DrawTerrain() {
                 WQUAD_SetUVs(t.uv[0], t.uv[1], t.uv[2], t.uv[1], t.uv[0], t.uv[3], t.uv[2], t.uv[3]);
             }
             AddSquareTriangles(m, sq);
+            if (editorState.active) PickSquare(x, y, q);
         }
+    }
+}
+
+// The outline of the editor's selection: along each edge square of the
+// rectangle, its two outer edges, as path lines 0.2 above the terrain.
+void DrawSelectionOutline() {
+    const EditorState& e = editorState;
+    const int32_t x0 = std::clamp(e.selX0, 0, MAP_WIDTH - 1), x1 = std::clamp(e.selX1, 0, MAP_WIDTH - 1);
+    const int32_t y0 = std::clamp(e.selY0, 0, MAP_HEIGHT - 1), y1 = std::clamp(e.selY1, 0, MAP_HEIGHT - 1);
+    LINE_SetColour(0.5f, 0.5f, 0.5f);
+    LINE_SetMaterial(MTL_Find("MTL_PATHLINE"), LINE_TEX_STRETCH);
+    LINE_SetWidth(0.2f);
+    const auto segment = [](int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+        const Vect a((float)ax, (float)ay, mapGrid[ay][ax].height - 0.2f);
+        const Vect b((float)bx, (float)by, mapGrid[by][bx].height - 0.2f);
+        LINE_DrawSegment(&a, &b);
+    };
+    for (int32_t x = x0; x < x1; ++x) {
+        segment(x, y0, x + 1, y0);
+        segment(x, y1, x + 1, y1);
+    }
+    for (int32_t y = y0; y < y1; ++y) {
+        segment(x0, y, x0, y + 1);
+        segment(x1, y, x1, y + 1);
     }
 }
 
@@ -152,4 +209,5 @@ void LEV_Draw() {
     if (!editorState.active || editorState.viewObjects) SCN_Draw();
     if (!editorState.active || editorState.viewBlocks) BLK_Update(editorState.active && editorState.blocksView);
     SPAWN_Update();
+    if (editorState.active && editorState.selectionValid) DrawSelectionOutline();
 }

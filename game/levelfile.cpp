@@ -539,6 +539,26 @@ std::string LevelText() {
     return o.s;
 }
 
+// "Levels/<name>.lev" of the data folder, or empty when the name may not
+// become a file name: no folders, no way out of "Levels".
+std::u16string LevelFileName(const char* name) {
+    if (!name || !*name || std::strpbrk(name, "/\\:") || name[0] == '.') return {};
+    std::u16string file = u"Levels/";
+    for (const char* c = name; *c; ++c) file += (char16_t)(unsigned char)*c;
+    return file + u".lev";
+}
+
+// The editor's saved level of that name, when the name is one the editor
+// could have saved and the file is there; else empty.
+std::u16string SavedLevelFile(const char* name) {
+    std::u16string file = LevelFileName(name);
+    if (file.empty()) {
+        LOG_Write("LEV_Load : Refused the level name (%s)", name);
+        return {};
+    }
+    return FILE_Exists(appPaths.dataDir, file.c_str()) ? file : std::u16string();
+}
+
 }  // namespace
 
 bool LEV_ReadText(const char* text, size_t size) {
@@ -592,11 +612,15 @@ bool LEV_Load(const char* levelNameArg) {
     if (strcasecmp(name, "TESTPLAY") != 0) std::memcpy(levelState.levelName, name, sizeof name);
     char cid[4 + sizeof name];
     std::snprintf(cid, sizeof cid, "LEV_%s", name);
+    // The archives win; a name they lack is looked for among the editor's
+    // saved levels. A level found nowhere leaves the map as it was.
     char* data = LMO_LoadCID(cid, false);
-    if (!data) {
+    const std::u16string saved = data ? std::u16string() : SavedLevelFile(name);
+    if (!data && saved.empty()) {
         LOG_Write("LEV_Load : Could not find the level (%s)", cid);
         return false;
     }
+    if (!data) return LEV_Read(FILE_MakePath(appPaths.dataDir, saved.c_str()));
     if (!FILE_Save(appPaths.dataDir, u"data.bin", data, lmoCurrentEntry.size)) {
         APP_FatalError("Unable to open temporary file.");
         return false;
@@ -612,15 +636,12 @@ bool LEV_WriteText(FILE* f) {
 }
 
 int32_t LEV_Save(const char* name) {
-    // The name becomes a file name: no folders, no way out of "Levels".
-    if (!name || !*name || std::strpbrk(name, "/\\:") || std::strcmp(name, "..") == 0 || name[0] == '.') {
+    const std::u16string file = LevelFileName(name);
+    if (file.empty()) {
         LOG_Write("LEV_Save : Refused the level name (%s)", name ? name : "");
         return 0;
     }
     FILE_CreateDir(appPaths.dataDir, u"Levels");
-    std::u16string file = u"Levels/";
-    for (const char* c = name; *c; ++c) file += (char16_t)(unsigned char)*c;
-    file += u".lev";
     const std::string text = LevelText();
     return FILE_Save(appPaths.dataDir, file.c_str(), text.data(), (int32_t)text.size()) ? 1 : 0;
 }

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-// Loads the level entry "LEV_<name>" from the archives; false when it is
-// missing or cannot be read.
+// Loads the level entry "LEV_<name>" from the archives, or, when they have
+// none, the editor's "Levels/<name>.lev" in the data folder (a name that
+// could not be saved is refused); false when it is missing or cannot be read.
 bool LEV_Load(const char* name);
 // Makes the current level from a level text file.
 bool LEV_Read(const char16_t* path);

@@ -13,6 +13,7 @@ namespace {
 bool g_watching = false;
 int32_t g_x = 0, g_y = 0;  // the last known position in window pixels
 bool g_relative = false;
+bool g_captured = false;  // a button is held: the window takes every motion
 int32_t g_canWarpOverride = -1;
 bool g_confined = false;
 int32_t g_shownId = 0;
@@ -137,11 +138,12 @@ void GetCursorPos(int32_t* x, int32_t* y) {
     CursorInit();
     int32_t cx = g_x, cy = g_y;
     SDL_Window* w = Window();
-    // While the pointer is over the window (or captured by it) its motion
-    // events say where it is. The system is asked only for a pointer away
-    // from the window: on X11 that answer is cached until the input extension
-    // sees the device move, so it misses motion injected by other clients.
-    if (!g_relative && w && SDL_WasInit(SDL_INIT_VIDEO) && GlobalPositionWorks() && SDL_GetMouseFocus() != w) {
+    // The window's own motion events give the position while the pointer is
+    // over it or captured by it; the system's global pointer state is asked
+    // only for a pointer outside. (X11 refreshes that state from raw device
+    // motion only, so it lags behind a grab or a warp of the pointer.)
+    const bool tracked = g_captured || SDL_GetMouseFocus() == w;
+    if (!g_relative && !tracked && w && SDL_WasInit(SDL_INIT_VIDEO) && GlobalPositionWorks()) {
         int gx = 0, gy = 0, wx = 0, wy = 0;
         SDL_GetGlobalMouseState(&gx, &gy);
         SDL_GetWindowPosition(w, &wx, &wy);
@@ -218,6 +220,7 @@ void ConfineCursor(bool on, int32_t inset) {
 bool CursorConfined() { return g_confined; }
 
 void CaptureMouse(bool on) {
+    g_captured = on;
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
         SDL_ClearError();

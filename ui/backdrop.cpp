@@ -226,6 +226,8 @@ void FE_DrawTextEntry(float y, float size, const char* prefix, int32_t maxLength
         snprintf(shown, sizeof shown, caretHidden ? "%s-%s~H1?" : "%s-%s?", prefix, m.entryText);
     else
         snprintf(shown, sizeof shown, caretHidden ? "%s~H1?" : "%s?", m.entryText);
+    // Centred across the screen, hanging from the panel's middle line: centred
+    // both ways in the box it would sit far below the panel and its buttons.
     TXT_Draw8(shown, 1, 1.5f * size, 1.7f * size, 'c');
 }
 

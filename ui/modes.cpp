@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/config.h"
 #include "app/errors.h"
 #include "app/input.h"
 #include "app/log.h"
@@ -371,6 +372,8 @@ void MODE_StartGame() {
     gameState.stage = 0;
     editorState.active = 0;
     PWR_InitChances();
+    // "#EDITOR" in Config.txt is the one switch of the level editor.
+    if (appConfig.editor) editorState.active = 1;
     const int32_t cont = PlayerContinuePoint();
     gameState.stage = cont > STAGE_COUNT - 1 ? STAGE_COUNT - 1 : cont;
     if (PlayerScoreSum() != 0) {

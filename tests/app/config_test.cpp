@@ -50,13 +50,13 @@ TEST_F(ConfigTest, NoFilesKeepTheDefaults) {
     EXPECT_EQ(appConfig.width, 800);
     EXPECT_EQ(appConfig.height, 600);
     EXPECT_EQ(appConfig.windowed, 0);
-    EXPECT_EQ(appConfig.mute + appConfig.noSound + appConfig.testForHoles + appConfig.logMem, 0);
+    EXPECT_EQ(appConfig.mute + appConfig.noSound + appConfig.testForHoles + appConfig.logMem + appConfig.editor, 0);
 }
 
 TEST_F(ConfigTest, ConfigKeysAndPresenceKeys) {
     // Keys in any order and any case; a presence key is on even with the value 0.
     Write("install", "Config.txt",
-          "#yoffset(-5) #Mute #nosound(0)\n#WINDOWED(0)\n#WIDTH(640)#HEIGHT(480) #XOFFSET 12 #TestForHoles #LOGMEM");
+          "#yoffset(-5) #Mute #nosound(0)\n#WINDOWED(0)\n#WIDTH(640)#HEIGHT(480) #XOFFSET 12 #TestForHoles #LOGMEM #Editor");
     CFG_ReadConfig();
     EXPECT_EQ(appConfig.width, 640);
     EXPECT_EQ(appConfig.height, 480);
@@ -65,6 +65,7 @@ TEST_F(ConfigTest, ConfigKeysAndPresenceKeys) {
     EXPECT_EQ(appConfig.noSound, 1);
     EXPECT_EQ(appConfig.testForHoles, 1);
     EXPECT_EQ(appConfig.logMem, 1);
+    EXPECT_EQ(appConfig.editor, 1);
     EXPECT_EQ(appConfig.xOffset, 12);
     EXPECT_EQ(appConfig.yOffset, -5);
 }

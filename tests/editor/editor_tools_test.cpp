@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "app/input.h"
 #include "app/timer.h"
@@ -204,4 +206,108 @@ TEST_F(EditorTools, WithTheFlagSetToolsActOnTheSquareUnderTheMouse) {
     EXPECT_FLOAT_EQ(mapGrid[20][10].height, -5.0f);
     editorState.active = 0;
     inputState = InputState{};
+}
+
+TEST_F(EditorTools, ToolLimits) {
+    RecordingDevice rec;
+    rec.Install();
+    MEM_F_Init();
+    modeState.current = GM_LEVEL;
+    const auto page = [](uint32_t vk) {
+        editorState.active = 1;
+        inputState = InputState{};
+        inputState.pressed[vk] = 1;
+        EDT_Page();
+        inputState = InputState{};
+    };
+    // Grid point (10, 10) raised; the 2 x 2 squares from it selected and
+    // copied (heights only) to the cursor.
+    const auto copyTo = [&](int32_t x, int32_t y) {
+        mapGrid[10][10].height = -5;
+        editorState.mode = EDITOR_HILLS;
+        editorState.selecting = 1;
+        editorState.anchorX = editorState.anchorY = 10;
+        editorState.endX = editorState.endY = 11;
+        editorState.copyHeight = 1;
+        editorState.copyBlocks = 0;
+        editorState.cursorX = x;
+        editorState.cursorY = y;
+        page('C');
+    };
+    // A setting of a tool set to start, then one key of the tool's panel.
+    const auto stepped = [&](int32_t mode, int32_t* value, int32_t start, uint32_t vk) {
+        return [=, &page] {
+            editorState.mode = mode;
+            *value = start;
+            page(vk);
+        };
+    };
+    const auto decal = [](int32_t y0, int32_t y1) {
+        LevelDecal& d = levelState.decals[levelState.decalCount++];
+        d = LevelDecal{};
+        d.x0 = 3, d.x1 = 6, d.y0 = y0, d.y1 = y1;
+    };
+    const auto rowsOf = [](int32_t i) { return std::pair{levelState.decals[i].y0, levelState.decals[i].y1}; };
+    struct Case {
+        const char* what;
+        std::function<void()> run, check;
+    };
+    const Case cases[] = {
+        {"a copy overlapping its selection both ways is refused", [&] { copyTo(11, 11); },
+         [] { EXPECT_FLOAT_EQ(mapGrid[11][11].height, 0.0f); }},
+        {"a copy overlapping in x only is made", [&] { copyTo(11, 20); },
+         [] { EXPECT_FLOAT_EQ(mapGrid[20][11].height, -5.0f); }},
+        {"a copy overlapping in y only is made", [&] { copyTo(20, 11); },
+         [] { EXPECT_FLOAT_EQ(mapGrid[11][20].height, -5.0f); }},
+        {"TYPE - from the first type wraps to the last", stepped(EDITOR_TYPE, &editorState.squareType, 0, 0xBD),
+         [] { EXPECT_EQ(editorState.squareType, MAP_SQUARE_TYPES - 1); }},
+        {"TYPE + from the last type wraps to the first",
+         stepped(EDITOR_TYPE, &editorState.squareType, MAP_SQUARE_TYPES - 1, 0xBB),
+         [] { EXPECT_EQ(editorState.squareType, 0); }},
+        {"the radius stays at 1 going down", stepped(EDITOR_HILLS, &editorState.radius, 1, 0xDB),
+         [] { EXPECT_EQ(editorState.radius, 1); }},
+        {"the radius stays at 8 going up", stepped(EDITOR_FLATTEN, &editorState.radius, 8, 0xDD),
+         [] { EXPECT_EQ(editorState.radius, 8); }},
+        {"rows inserted at 496 leave the grid; what lay past the band is dropped",
+         [&] {
+             for (int32_t y = 496; y < MAP_HEIGHT; ++y) mapGrid[y][7].height = -(float)(y - 495);
+             Block* b = BLK_Alloc();
+             b->shape = 1, b->x = 7, b->y = 497;
+             BLK_Link(b);
+             MRK_Add(498, MARK_WAIT);
+             decal(496, 499);
+             EDT_InsertRows(496);
+         },
+         [&] {
+             for (int32_t y = 496; y < MAP_HEIGHT; ++y) EXPECT_FLOAT_EQ(mapGrid[y][7].height, -(float)(y - 495));
+             EXPECT_EQ(blockPool[0].shape, 0);
+             EXPECT_EQ(levelState.markCount, 0);
+             ASSERT_EQ(levelState.decalCount, 1);  // inside the band: it stays
+             EXPECT_EQ(rowsOf(0), std::pair(496, 499));
+         }},
+        {"decals follow rows inserted at 480; those pushed past row 499 go",
+         [&] {
+             decal(470, 480);  // before the band
+             decal(490, 495);  // after it: moves
+             decal(490, 497);  // after it, would end past 499
+             decal(482, 490);  // across the band's end: grows
+             decal(482, 497);  // grows up to the last row
+             EDT_InsertRows(483);
+         },
+         [&] {
+             ASSERT_EQ(levelState.decalCount, 4);
+             EXPECT_EQ(rowsOf(0), std::pair(470, 480));
+             EXPECT_EQ(rowsOf(1), std::pair(494, 499));
+             EXPECT_EQ(rowsOf(2), std::pair(482, 494));
+             EXPECT_EQ(rowsOf(3), std::pair(482, 499));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        modeState.current = GM_LEVEL;
+        c.run();
+        c.check();
+    }
+    editorState.active = 0;
 }

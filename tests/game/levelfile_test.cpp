@@ -390,8 +390,23 @@ TEST_F(LevelFileTest, SaveWritesIntoTheLevelsFolderOfTheDataFolder) {
     EXPECT_EQ(levelState.blockCount, 1);
     EXPECT_EQ(levelState.markCount, 1);
 
-    // Names that would leave the folder are refused.
+    // A name the archives lack loads the saved level.
+    MAP_Clear();
+    ASSERT_TRUE(LEV_Load("T1"));
+    EXPECT_EQ(levelState.blockCount, 1);
+    EXPECT_EQ(levelState.markCount, 1);
+    EXPECT_STREQ(levelState.levelName, "T1");
+
+    // Names that would leave the folder are refused, for saving and loading;
+    // a refused or missing level leaves the map as it was.
     for (const char* bad : {"../escape", "a/b", "..", ".hidden", ""}) EXPECT_EQ(LEV_Save(bad), 0) << bad;
+    const std::string escape = MapRows(3) + "END\nEND\nEND\nWait 6\nWait 9\nEND\n";
+    ASSERT_TRUE(FILE_Save(appPaths.dataDir, u"escape.lev", escape.data(), (int32_t)escape.size()));
+    for (const char* bad : {"../escape", "NOWHERE"}) {
+        EXPECT_FALSE(LEV_Load(bad)) << bad;
+        EXPECT_EQ(levelState.markCount, 1) << bad;
+        EXPECT_EQ(levelState.blockCount, 1) << bad;
+    }
     EXPECT_FALSE(LEV_Read((dir + u"/Levels/none.lev").c_str()));
     appPaths = saved;
 }

@@ -4,34 +4,17 @@
 // back to the title. Each screen is saved under build/test-output/.
 #include <gtest/gtest.h>
 
-#include "gl_frames.h"
+#include "scripted_game.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "../app/temp_folder.h"
-#include "app/app.h"
-#include "app/config.h"
-#include "app/files.h"
 #include "app/input.h"
 #include "app/log.h"
-#include "app/registry.h"
-#include "app/timer.h"
-#include "app/window.h"
-#include "app/winmsg.h"
 #include "audio/sound.h"
 #include "game/levelmap.h"
 #include "game/rules.h"
-#include "platform/cursor.h"
-#include "platform/dev8.h"
-#include "platform/image.h"
-#include "platform/platform.h"
 #include "ui/intro.h"
 #include "ui/modes.h"
 #include "ui/players.h"
@@ -39,89 +22,7 @@
 
 namespace {
 
-struct ModesScenario : ::testing::Test {
-    TempFolder temp;
-    std::string data;
-    uint64_t ticks = 0;
-
-    void SetUp() override {
-        data = temp.Str() + "/data";
-        const std::string config = temp.Str() + "/config";
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        ASSERT_TRUE(plat::Init());
-        appWindow = AppWindow{};
-        appConfig = AppConfig{};
-        plat::SetFocusOverride(1);
-        plat::SetCanWarpForTests(1);
-    }
-    void TearDown() override {
-        plat::ClearTestClock();
-        plat::SetFocusOverride(-1);
-        plat::SetCanWarpForTests(-1);
-    }
-
-    // One frame of the main loop, 20 ms of test-clock time after the last.
-    void Frame() {
-        ticks += 20;
-        APP_PumpMessages();
-        if (!TIMER_Update()) return;
-        SND_Update();
-        APP_Frame();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    // Runs frames until pred holds; false after the budget.
-    bool RunUntil(const std::function<bool()>& pred, int budget = 600) {
-        for (int i = 0; i < budget; ++i) {
-            Frame();
-            if (pred()) return true;
-        }
-        return false;
-    }
-    void MouseTo(float x, float y) {
-        int32_t w = 0, h = 0;
-        plat::GetWindowSize(&w, &h);
-        plat::WarpCursor((int32_t)(x * (float)w), (int32_t)(y * (float)h));
-    }
-    int64_t Where(float x, float y) {
-        int32_t w = 0, h = 0;
-        plat::GetWindowSize(&w, &h);
-        return (int64_t)((int32_t)(x * (float)w) & 0xFFFF) | ((int64_t)((int32_t)(y * (float)h) & 0xFFFF) << 16);
-    }
-    // A left click on a screen position: press in one frame, release in the next.
-    void Click(float x, float y) {
-        MouseTo(x, y);
-        Frame();
-        plat::PostMsg({WM_LBUTTONDOWN, 1, Where(x, y)});
-        Frame();
-        plat::PostMsg({WM_LBUTTONUP, 0, Where(x, y)});
-        Frame();
-        Frame();
-    }
-    void Key(uint32_t vk) {
-        plat::PostMsg({WM_KEYDOWN, vk, 0});
-        Frame();
-        plat::PostMsg({WM_KEYUP, vk, 0});
-        Frame();
-    }
-    // The real start-up, then the frames on the test clock from where real time stood.
-    void StartUp() {
-        REG_Create(APP_REGISTRY_KEY);
-        ASSERT_TRUE(APP_InitPaths());
-        SET_Reset();
-        ASSERT_TRUE(APP_CreateWindow(nullptr));
-        APP_InitModules();
-        ASSERT_FALSE(appWindow.quit);
-        APP_LoadGame();
-        ASSERT_FALSE(appWindow.quit);
-        ASSERT_EQ(modeState.current, GM_TITLE);
-        ticks = plat::GetCounter() * 1000 / plat::GetFrequency();
-        plat::SetTestClock([this] { return ticks; }, 1000);
-        frameTimer.lastCounter = (int64_t)ticks;
-        frameTimer.pendingMs = 0;
-    }
+struct ModesScenario : ScriptedGame {
     // A player as the create page would make it, current, on the title.
     void NewPlayer() {
         Player* p = PLR_New();
@@ -132,24 +33,13 @@ struct ModesScenario : ::testing::Test {
         modeState.showPlayerPages = 0;
         Frames(10);
     }
-    void Shot(const std::string& name) {
-        Dev8* dev = DEV8_Get();
-        ASSERT_NE(dev, nullptr);
-        const std::vector<uint8_t> px = TEST_SaveFrame(dev, name);
-        ASSERT_FALSE(px.empty());
-        // A screen that shows anything at all is not one flat colour.
-        bool varied = false;
-        for (size_t i = 4; i < px.size() && !varied; i += 4)
-            varied = px[i] != px[0] || px[i + 1] != px[1] || px[i + 2] != px[2];
-        EXPECT_TRUE(varied) << name;
-    }
 };
 
 }  // namespace
 
 TEST_F(ModesScenario, TitlePlayersMapStagePauseAndBack) {
-    // From here on the frames run on the test clock, 20 ms each.
-    StartUp();
+    StartProgram();
+    ASSERT_EQ(modeState.current, GM_TITLE);
 
     // No player yet: the title shows the player pages.
     EXPECT_EQ(modeState.showPlayerPages, 1);
@@ -227,7 +117,7 @@ TEST_F(ModesScenario, TitlePlayersMapStagePauseAndBack) {
 // drag along it set the volume on every frame of the drag; after the release
 // the mouse moves freely.
 TEST_F(ModesScenario, TheSettingsSlidersFollowADrag) {
-    StartUp();
+    StartProgram();
     Frames(80);
     NewPlayer();
     Click(0.5f, 0.62f);
@@ -264,7 +154,7 @@ TEST_F(ModesScenario, TheSettingsSlidersFollowADrag) {
 
 // How to play, from the title: the six pages one after another, each saved.
 TEST_F(ModesScenario, TheHowToPlayPagesInTurn) {
-    StartUp();
+    StartProgram();
     Frames(80);
     NewPlayer();
     Click(0.5f, 0.68f);

@@ -4,8 +4,10 @@
 
 #include "../app/log_capture.h"
 #include "app/archive.h"
+#include "app/config.h"
 #include "app/input.h"
 #include "app/timer.h"
+#include "editor/editor.h"
 #include "game/objects.h"
 #include "game/rules.h"
 #include "ui/modes.h"
@@ -194,6 +196,22 @@ TEST_F(ModesTest, PlayShowsANewPlayerTheIntroAndOthersTheMapAtTheirContinuePoint
         if (c.mode == GM_MAP) { EXPECT_EQ(modeState.totalScore, c.score); }
         playerState.current = nullptr;
     }
+}
+
+TEST_F(ModesTest, PlaySwitchesTheEditorOnOnlyWithTheConfigKey) {
+    Player player;
+    playerState.current = &player;
+    for (const uint8_t key : {0, 1}) {
+        appConfig.editor = key;
+        editorState.active = 1;  // left on from before: a new game clears it
+        modeState = ModeState{};
+        MODE_Set(GM_TITLE);
+        MODE_StartGame();
+        EXPECT_EQ(editorState.active, key);
+    }
+    appConfig.editor = 0;
+    editorState.active = 0;
+    playerState.current = nullptr;
 }
 
 }  // namespace
