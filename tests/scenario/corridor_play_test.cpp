@@ -102,11 +102,11 @@ void PlayHeldToOneSide(int32_t stage, int side) {
         gameState.energy = 1;
         BuiltGame::WorldFrame(0.02f * (float)side, 0);
         ++frames;
-        // Stage 3, where the craft was first seen over the outside: a frame
-        // of each side.
-        if (stage == 3 && frames == 2500) {
+        // A frame of each side of stage 3, where the craft was first seen
+        // over the outside, and of a narrow, swaying late stage.
+        if ((stage == 3 || stage == 48) && frames == 2500) {
             BuiltGame::Frame();
-            BuiltGame::SaveFrame(side < 0 ? "corridor_stage03_held_left" : "corridor_stage03_held_right");
+            BuiltGame::SaveFrame("corridor_" + std::string(level) + (side < 0 ? "_held_left" : "_held_right"));
         }
         if (!craftOff && (craftOff = OffTheFloor(gameState.craft->position))) craftAt = gameState.craft->position;
         ball = nullptr;
@@ -127,15 +127,15 @@ void PlayHeldToOneSide(int32_t stage, int side) {
 
 }  // namespace
 
-// The stages in five runs of ten, so that they play side by side.
+// The stages in ten runs of five, so that they play side by side.
 struct CorridorPlayStages : CorridorPlay, ::testing::WithParamInterface<int32_t> {};
 
 TEST_P(CorridorPlayStages, HoldTheCraftAndItsBallsOverTheFloor) {
-    for (int32_t stage = GetParam(); stage < GetParam() + 10; ++stage)
+    for (int32_t stage = GetParam(); stage < GetParam() + 5; ++stage)
         for (const int side : {-1, 1}) PlayHeldToOneSide(stage, side);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, CorridorPlayStages, ::testing::Values(1, 11, 21, 31, 41),
+INSTANTIATE_TEST_SUITE_P(Stages, CorridorPlayStages, ::testing::Values(1, 6, 11, 16, 21, 26, 31, 36, 41, 46),
                          [](const ::testing::TestParamInfo<int32_t>& info) {
                              return "From" + std::to_string(info.param);
                          });
