@@ -67,10 +67,68 @@ const Theme kThemes[10] = {
 // Stages that end with the boss instead of an end mark.
 bool IsBossStage(int stage) { return stage == 9 || stage == 21 || stage == 28 || stage == 37 || stage == 50; }
 
+// The corridor. Its two walls are lines of wall scenery and the map squares
+// follow them: nothing but scenery stops the craft or a ball at a wall (the
+// wall squares are only its looks), so every row that either can reach is
+// lined. The scenery pass draws and collides a piece only while the row of
+// the square it stands on lies less than 2 rows behind and 18 ahead of the
+// scroll row, and a ball flies from 1 row behind the scroll row to about 17
+// ahead of it, just off the top of the screen. So the pieces are short, two
+// rows each, laid from a quarter row before each even row, and each stands
+// on the row in the middle of its two: it is then drawn from when its rows
+// are less than 16.75 rows ahead until they are more than a row behind.
+constexpr int32_t kPieceRows = 2;
+constexpr float kFirstKnot = -2.25f;  // the row of the wall lines' first knot
+constexpr int32_t kKnots = (MAP_HEIGHT + 8) / kPieceRows;
+
 struct Corridor {
-    int left[MAP_HEIGHT];   // wall column on the left
-    int right[MAP_HEIGHT];  // wall column on the right
+    // The x of each wall's face toward the floor at the knot rows
+    // kFirstKnot + 2k; between knots the faces run straight.
+    float leftFace[kKnots], rightFace[kKnots];
+    int32_t knots = 0;
+    int left[MAP_HEIGHT];     // wall square column on the left
+    int right[MAP_HEIGHT];    // wall square column on the right
+    int inLeft[MAP_HEIGHT];   // first column wholly in front of the left wall
+    int inRight[MAP_HEIGHT];  // last column wholly in front of the right wall
+
+    float KnotRow(int32_t k) const { return kFirstKnot + (float)(kPieceRows * k); }
+    // The x of a wall's face at row y.
+    float Face(const float* face, float y) const {
+        float f = (y - kFirstKnot) / (float)kPieceRows;
+        int32_t k = (int32_t)std::floor(f);
+        k = std::clamp(k, 0, knots - 2);
+        f -= (float)k;
+        return face[k] + (face[k + 1] - face[k]) * f;
+    }
+    // The least and greatest x of a wall's face over the row y .. y + 1.
+    void FaceSpan(const float* face, int y, float* lo, float* hi) const {
+        *lo = std::min(Face(face, (float)y), Face(face, (float)y + 1));
+        *hi = std::max(Face(face, (float)y), Face(face, (float)y + 1));
+        for (int32_t k = 0; k < knots; ++k) {
+            const float ky = KnotRow(k);
+            if (ky <= (float)y || ky >= (float)y + 1) continue;
+            *lo = std::min(*lo, face[k]);
+            *hi = std::max(*hi, face[k]);
+        }
+    }
 };
+
+// The wall faces at row y: the corridor starts straight and 13 squares wide,
+// then sways and narrows by the stage, more in later stages.
+void WallFaces(int stage, float y, float* left, float* right) {
+    const float t = (float)(stage - 1) / 49.0f;
+    const float sway = 1.0f + 3.5f * t;
+    const float phase = (float)stage * 0.7f;
+    // The sway fades in over rows 10 to 50, so the walls never jump.
+    float e = std::clamp((y - 10.0f) / 40.0f, 0.0f, 1.0f);
+    e = e * e * (3 - 2 * e);
+    const float k = y - 20.0f;
+    const float centre = 14.5f + e * sway * std::sin(k / 23.0f + phase);
+    float half = 7.0f + e * (2.5f * std::sin(k / 37.0f + phase * 1.3f) - 2.0f * t);
+    if (half < 4.0f) half = 4.0f;
+    *left = std::max(1.5f, centre - half + 1);
+    *right = std::min(28.4f, centre + half);
+}
 
 void SetSquare(int x, int y, int type, float height, float r, float g, float b) {
     MapSquare& sq = mapGrid[y][x];
@@ -83,21 +141,19 @@ void SetSquare(int x, int y, int type, float height, float r, float g, float b) 
 
 void LayCorridor(int stage, int rows, const Theme& th, Dice& dice, Corridor& c) {
     const float t = (float)(stage - 1) / 49.0f;
-    const float sway = 1.0f + 3.5f * t;
-    const float phase = (float)stage * 0.7f;
+    c.knots = kKnots;
+    for (int32_t k = 0; k < kKnots; ++k) WallFaces(stage, c.KnotRow(k), &c.leftFace[k], &c.rightFace[k]);
     for (int y = 0; y < MAP_HEIGHT; ++y) {
-        float centre = 14.5f, half = 7.0f;
-        if (y >= 20) {
-            const float k = (float)(y - 20);
-            centre += sway * std::sin(k / 23.0f + phase);
-            half = 7.0f + 2.5f * std::sin(k / 37.0f + phase * 1.3f) - 2.0f * t;
-        }
-        if (half < 4.0f) half = 4.0f;
-        int l = (int)std::lround(centre - half), r = (int)std::lround(centre + half);
-        if (l < 1) l = 1;
-        if (r > 27) r = 27;
+        // The wall squares lie wholly behind the faces, so that whatever the
+        // faces hold off stays over floor squares.
+        float leftLo, leftHi, rightLo, rightHi;
+        c.FaceSpan(c.leftFace, y, &leftLo, &leftHi);
+        c.FaceSpan(c.rightFace, y, &rightLo, &rightHi);
+        const int l = (int)std::floor(leftLo) - 1, r = (int)std::floor(rightHi) + 1;
         c.left[y] = l;
         c.right[y] = r;
+        c.inLeft[y] = (int)std::ceil(leftHi);
+        c.inRight[y] = (int)std::floor(rightLo) - 1;
         if (y >= rows) continue;  // beyond the level the map stays as cleared
 
         // Floor segments: two floor looks, and conveyor strips from stage 12 on.
@@ -106,16 +162,20 @@ void LayCorridor(int stage, int rows, const Theme& th, Dice& dice, Corridor& c) 
         const bool conveyor = stage >= 12 && y > 40 && (y % 90) >= 60 && (y % 90) < 66;
         for (int x = 0; x < MAP_WIDTH; ++x) {
             const float jitter = (dice.Unit() - 0.5f) * 0.08f;
+            // A height belongs to a square's near left corner, so the ground
+            // rises from the floor across each wall square: on the left from
+            // its far corner, on the right from its near one. No floor square
+            // slopes, and a wall's foot stands on flat floor.
+            const int out = x <= l ? l - x : (x > r ? x - r - 1 : -1);
+            const float h = out < 0 ? 0.25f * std::sin((float)x * 0.9f + (float)y * 0.21f) * t
+                                    : (out == 0 ? -1.2f : -1.6f - 0.5f * (float)(out > 4 ? 4 : out));
             if (x < l || x > r) {
-                const int out = x < l ? l - x : x - r;
-                const float h = -1.6f - 0.5f * (float)(out > 4 ? 4 : out);
                 SetSquare(x, y, SQ_OUT01, h, 0.45f + jitter, 0.45f + jitter, 0.45f + jitter);
             } else if (x == l || x == r) {
-                SetSquare(x, y, SQ_VERT, -1.2f, 0.62f + jitter, 0.62f + jitter, 0.62f + jitter);
+                SetSquare(x, y, SQ_VERT, h, 0.62f + jitter, 0.62f + jitter, 0.62f + jitter);
             } else {
                 int type = floorType;
                 if (conveyor) type = (stage % 2) ? SQ_CONVU : SQ_CONVD;
-                const float h = 0.25f * std::sin((float)x * 0.9f + (float)y * 0.21f) * t;
                 SetSquare(x, y, type, h, th.floorTint[0] + jitter, th.floorTint[1] + jitter,
                           th.floorTint[2] + jitter);
             }
@@ -123,8 +183,8 @@ void LayCorridor(int stage, int rows, const Theme& th, Dice& dice, Corridor& c) 
     }
 }
 
-void AddScenery(int kind, int x, int y, bool turned) {
-    if (levelState.objectCount >= SCN_MAX_OBJECTS) return;
+LevelObject* AddScenery(int kind, int x, int y) {
+    if (levelState.objectCount >= SCN_MAX_OBJECTS) return nullptr;
     LevelObject& o = levelState.objects[levelState.objectCount++];
     o = LevelObject{};
     o.kind = kind;
@@ -132,19 +192,57 @@ void AddScenery(int kind, int x, int y, bool turned) {
     o.y = y;
     o.scale = 1;
     o.colour = Colour(64, 64, 64, 255);
-    if (turned) {
-        o.rotZ = 0.25f;
-        o.offY = 1;
-    }
+    return &o;
 }
 
-void PlaceScenery(int rows, const Corridor& c, Dice& dice) {
-    for (int y = 8; y < rows - 2; y += 6) {
-        AddScenery(SCN_KIND_PILLAR, c.left[y], y, dice.Chance(0.5f));
-        AddScenery(SCN_KIND_PILLAR, c.right[y], y, dice.Chance(0.5f));
-        if (y % 24 == 14) {
-            AddScenery(SCN_KIND_WALL, c.left[y], y + 2, true);
-            AddScenery(SCN_KIND_WINDOW, c.right[y], y + 3, true);
+// A wall piece whose face toward the floor runs from `from` toward `to` (two
+// rows apart), its body on the side away from the floor. The wall meshes
+// reach from 0.1 before their start to 2.3 along their length, past the end
+// of the steepest two-row run, so pieces laid end to end leave no gap. The
+// piece stands on the square (x, anchorRow); its foot is sunk below the
+// floor along its face, so that it holds off whatever flies low over it.
+bool AddWallPiece(const Vect& from, const Vect& to, int x, int anchorRow) {
+    anchorRow = std::clamp(anchorRow, 0, MAP_HEIGHT - 1);
+    x = std::clamp(x, 0, MAP_WIDTH - 1);
+    const float dx = to.x - from.x, dy = to.y - from.y;
+    float foot = -1e9f;
+    for (int i = 0; i <= 4; ++i) {
+        const float f = (float)i / 4.0f;
+        // A step toward the floor from the face (the body lies on the other side).
+        const float inward = dy > 0 ? -0.3f : 0.3f;
+        foot = std::max(foot, MAP_GetHeight(from.x + dx * f + inward, from.y + dy * f));
+    }
+    LevelObject* o = AddScenery(SCN_KIND_WALL, x, anchorRow);
+    if (!o) return false;
+    o->offX = from.x - (float)x;
+    o->offY = from.y - (float)anchorRow;
+    o->offZ = foot + 0.3f - mapGrid[anchorRow][x].height;
+    // The object's forward is (sin a, cos a) for a yaw of a.
+    o->rotZ = std::atan2(dx, dy) / MATH_TWO_PI;
+    return true;
+}
+
+// Lines both walls from the start of the map to lastRow, then adds pillars
+// on the wall squares while the scenery table has room.
+void PlaceScenery(int lastRow, const Corridor& c) {
+    for (int32_t k = 0; k + 1 < c.knots && c.KnotRow(k) < (float)lastRow; ++k) {
+        const float y0 = c.KnotRow(k), y1 = c.KnotRow(k + 1);
+        const int anchor = (int)std::lround((y0 + y1) / 2);
+        const int row = std::clamp(anchor, 0, MAP_HEIGHT - 1);
+        // The right wall runs forward, the left one back, so that each body
+        // lies away from the floor.
+        if (!AddWallPiece(Vect(c.rightFace[k], y0, 0), Vect(c.rightFace[k + 1], y1, 0), c.right[row], anchor) ||
+            !AddWallPiece(Vect(c.leftFace[k + 1], y1, 0), Vect(c.leftFace[k], y0, 0), c.left[row], anchor)) {
+            std::fprintf(stderr, "levels: the walls do not fit in the scenery table\n");
+            std::exit(1);
+        }
+    }
+    for (int y = 8; y < lastRow; y += 12) {
+        for (const int x : {c.left[y], c.right[y]}) {
+            LevelObject* o = AddScenery(SCN_KIND_PILLAR, x, y);
+            if (!o) return;
+            // Stood on the wall square's slope at its middle, not on its raised corner.
+            o->offZ = MAP_GetHeight((float)x + 0.5f, (float)y + 0.5f) + 0.2f - mapGrid[y][x].height;
         }
     }
 }
@@ -162,11 +260,14 @@ Block* AddBlock(int shape, int type, int x, int y, const uint8_t rgb[3]) {
     return b;
 }
 
+// The rows a stage's waves are deep.
+int WaveDepth(int stage) { return 2 + (stage >= 15) + (stage >= 30); }
+
 // A wave of blocks across the corridor floor, stacked up to `layers` high,
 // bottom layers first.
 int PlaceWave(int stage, int y0, const Corridor& c, Dice& dice) {
     const int layers = 1 + (stage >= 8) + (stage >= 22) + (stage >= 40);
-    const int depth = 2 + (stage >= 15) + (stage >= 30);
+    const int depth = WaveDepth(stage);
     static const uint8_t kPalette[6][3] = {{220, 70, 60},  {70, 180, 230}, {240, 200, 60},
                                            {120, 220, 90}, {200, 110, 230}, {240, 140, 60}};
     const int pattern = dice.Int(0, 3);
@@ -174,8 +275,8 @@ int PlaceWave(int stage, int y0, const Corridor& c, Dice& dice) {
     for (int layer = 0; layer < layers; ++layer) {
         for (int dy = 0; dy < depth; ++dy) {
             const int y = y0 + dy;
-            const int l = std::max(c.left[y], c.left[y + 1]) + 1;
-            const int r = std::min(c.right[y], c.right[y + 1]) - 1;
+            const int l = std::max(c.inLeft[y], c.inLeft[y + 1]);
+            const int r = std::min(c.inRight[y], c.inRight[y + 1]);
             for (int x = l; x <= r;) {
                 // Patterns: full rows, a chequer, a centre bank, or pillars of blocks.
                 bool fill = true;
@@ -244,8 +345,8 @@ void SetPath(Spawner* s, std::initializer_list<std::pair<int, int>> points) {
 
 // Baddies between the waves, more and tougher kinds as the stages go on.
 void PlaceBaddies(int stage, int y, const Corridor& c, Dice& dice) {
-    const int mid = (c.left[y] + c.right[y]) / 2;
-    const int width = c.right[y] - c.left[y];
+    const int mid = (c.inLeft[y] + c.inRight[y]) / 2;
+    const int width = c.inRight[y] - c.inLeft[y] + 2;
     const int groupSize = 2 + (stage >= 10) + (stage >= 30);
     const int pick = dice.Int(0, 7);
     if (pick <= 2 || stage < 4) {
@@ -255,8 +356,8 @@ void PlaceBaddies(int stage, int y, const Corridor& c, Dice& dice) {
         Spawner* s = AddSpawner("Spin1", mid, y, groupSize);
         SetPath(s, {{0, 0}, {-3, 3}, {0, 6}, {3, 9}});
     } else if (pick == 4) {
-        AddSpawner("Turret1", c.left[y] + 1, y, 1);
-        if (stage >= 8) AddSpawner(stage >= 18 ? "TurretBurst" : "Turret1", c.right[y] - 1, y + 2, 1, 0.5f);
+        AddSpawner("Turret1", c.inLeft[y], y, 1);
+        if (stage >= 8) AddSpawner(stage >= 18 ? "TurretBurst" : "Turret1", c.inRight[y], y + 2, 1, 0.5f);
     } else if (pick == 5 && stage >= 15) {
         Spawner* s = AddSpawner("Tank1", mid - 2, y, stage >= 35 ? 2 : 1);
         SetPath(s, {{0, 0}, {4, 0}, {4, 4}, {0, 4}});
@@ -284,8 +385,13 @@ void BuildStage(int stage) {
     Dice dice((uint32_t)stage);
     const Theme& th = kThemes[(stage - 1) / 5];
     const int endRow = 160 + stage * 5;  // the end mark or the boss
-    const int rows = endRow + 30;        // the map runs on past the end
     const bool boss = IsBossStage(stage);
+    // The map runs on past the end. The boss keeps ahead of the scroll, which
+    // goes on through the fight until the camera holds it at its last row, so
+    // a boss stage's corridor runs to the end of the map. An end mark stops
+    // the scroll 5 rows before it, and the balls fly about 17 rows ahead.
+    const int rows = boss ? MAP_HEIGHT : endRow + 30;
+    const int lined = boss ? MAP_HEIGHT : endRow + 20;
 
     // The floor, outside and scenery looks alternate from one theme to the next
     // (inside floors 1..4, outside 1..2, joints 1, scenery 1..2).
@@ -307,38 +413,50 @@ void BuildStage(int stage) {
     Corridor c;
     LayCorridor(stage, rows, th, dice, c);
     MAP_CalcNormals(0, MAP_HEIGHT);
-    PlaceScenery(rows, c, dice);
+    PlaceScenery(lined, c);
 
     // Waves: the scroll waits behind each until its blocks are cleared.
     const int gap = std::max(26, 40 - stage / 3);
     std::vector<int> waves;
     for (int y = 28; y < endRow - 30 && waves.size() < 8; y += gap) waves.push_back(y);
 
+    // A scroll mark fires once the scroll row is 5 rows short of it, and the
+    // craft rides 3 rows ahead of the scroll row: a wait 2 rows short of its
+    // wave stops the scroll while the wave is still ahead of a craft that
+    // does nothing, and shows the wave on the upper half of the screen.
+    const int depth = WaveDepth(stage);
     MRK_Add(6, MARK_SPEED1NOW);
     int capsule = stage - 1;
     for (size_t i = 0; i < waves.size(); ++i) {
         const int y = waves[i];
         PlaceWave(stage, y, c, dice);
-        MRK_Add(y + 6, MARK_WAIT);
+        MRK_Add(y - 2, MARK_WAIT);
         // After the wait the scroll picks up again, faster in later stages.
-        if (i % 2 == 1) MRK_Add(y + 7, stage >= 30 ? MARK_SPEED2NOW : MARK_SPEED1NOW);
+        if (i % 2 == 1) MRK_Add(y - 1, stage >= 30 ? MARK_SPEED2NOW : MARK_SPEED1NOW);
         if (y + gap / 2 < endRow - 20) PlaceBaddies(stage, y + gap / 2, c, dice);
         if (i % 3 == 1) {
             const int cy = y + gap / 2 + 4;
             AddSpawner(kCapsules[capsule++ % (int)(sizeof kCapsules / sizeof kCapsules[0])],
-                       (c.left[cy] + c.right[cy]) / 2, cy, 1);
+                       (c.inLeft[cy] + c.inRight[cy]) / 2, cy, 1);
         }
     }
     // Arrows on the floor at the start, hazard stripes before the end.
     AddDecal("MTL_D_ARROW01", 13, 9, 17, 13);
-    AddDecal("MTL_D_STRIPE01", c.left[endRow - 3] + 1, endRow - 3, c.right[endRow - 3], endRow - 1);
+    AddDecal("MTL_D_STRIPE01", c.inLeft[endRow - 3], endRow - 3, c.inRight[endRow - 3] + 1, endRow - 1);
 
-    // Checkpoints at about a third and two thirds of the way.
-    MRK_Add(endRow / 3, MARK_CONTINUE);
-    MRK_Add(endRow * 2 / 3 + 1, MARK_CONTINUE);
+    // Checkpoints at about a third and two thirds of the way, but never
+    // between a wave's wait and the wave's last row: a restart there would
+    // start the scroll past the wait, and it would carry the craft into the
+    // wave (or start it inside it). Nor on the row just before a wait,
+    // where the checkpoint, done at the restart, would fire the wait at once.
+    for (int row : {endRow / 3, endRow * 2 / 3 + 1}) {
+        for (const int y : waves)
+            if (row > y - 4 && row <= y + depth) row = y - 4;
+        MRK_Add(row, MARK_CONTINUE);
+    }
 
     if (boss) {
-        AddSpawner("Boss01", (c.left[endRow] + c.right[endRow]) / 2, endRow, 1);
+        AddSpawner("Boss01", (c.inLeft[endRow] + c.inRight[endRow]) / 2, endRow, 1);
         MRK_Add(endRow - 8, MARK_WAIT);
     } else {
         MRK_Add(endRow, MARK_ENDOFLEVEL);
@@ -352,7 +470,6 @@ void BuildStage(int stage) {
 
 CONTENT_GENERATOR(Levels) {
     // The level writer saves into "Levels" of the data folder: point it into
-    // the build tree, so the build writes nothing outside it.
     // the build tree, so the build writes nothing outside it. The folder is
     // the build's own, so that builds running side by side never meet.
     std::u16string folder = u"content-tmp-";

@@ -58,15 +58,24 @@ void Arch(ContentSink& sink, const char* cid, int length, bool alongX) {
     Emit(sink, cid, b);
 }
 
-void Wall(ContentSink& sink, const char* cid, float height, float thickness, bool crenels) {
+// A wall piece: two squares long and a little more (from -0.1 to 2.3 along
+// y), so that the levels can line a curving wall with pieces laid end to
+// end at slight angles without gaps. All three share one body, thickness and
+// height, so that any of them holds the same line; they differ on top.
+void Wall(ContentSink& sink, const char* cid, int top) {
     MeshBuilder b;
     b.materials[0] = "TEX_SCENERY01";
     b.BeginPart(0);
-    b.AddBox(Vect(-thickness, 0, 0), Vect(0, 1, height), 1);
-    if (crenels) {
-        b.AddBox(Vect(-thickness, 0, height), Vect(0, 0.3f, height + 0.25f));
-        b.AddBox(Vect(-thickness, 0.7f, height), Vect(0, 1, height + 0.25f));
+    const float t = 0.25f, h = 1.7f, y0 = -0.1f, y1 = 2.3f;
+    b.AddBox(Vect(-t, y0, 0), Vect(0, y1, h), 2);
+    // The top is drawn only: nothing flies that high, so only the body collides.
+    const size_t body = b.collisionTriangles.size();
+    if (top == 1) {  // crenels
+        for (float y = y0; y + 0.3f <= y1; y += 0.6f) b.AddBox(Vect(-t, y, h), Vect(0, y + 0.3f, h + 0.25f));
+    } else if (top == 2) {  // a coping that overhangs the back
+        b.AddBox(Vect(-t - 0.1f, y0, h), Vect(0, y1, h + 0.12f));
     }
+    b.collisionTriangles.resize(body);
     b.EndPart();
     Emit(sink, cid, b);
 }
@@ -195,9 +204,9 @@ CONTENT_GENERATOR(Meshes) {
     Arch(sink, "BFM_ARCH131", 3, false);
     Arch(sink, "BFM_ARCH141", 4, false);
 
-    Wall(sink, "BFM_WALL01", 1.5f, 0.25f, false);
-    Wall(sink, "BFM_WALL02", 1.3f, 0.3f, true);
-    Wall(sink, "BFM_WALL03", 1.8f, 0.2f, false);
+    Wall(sink, "BFM_WALL01", 0);
+    Wall(sink, "BFM_WALL02", 1);
+    Wall(sink, "BFM_WALL03", 2);
     Pillar(sink, "BFM_PILLAR01", 2.2f, 0.4f, 0.06f);
     Pillar(sink, "BFM_PILLAR02", 1.8f, 0.5f, 0);
     Pillar(sink, "BFM_PILLAR03", 2.6f, 0.35f, 0.1f);

@@ -15,11 +15,22 @@
 #include "app/archive.h"
 #include "app/config.h"
 #include "app/files.h"
+#include "app/input.h"
+#include "app/memory.h"
+#include "app/timer.h"
 #include "app/window.h"
+#include "game/blocks.h"
 #include "game/levelmap.h"
+#include "game/marks.h"
+#include "game/rules.h"
+#include "game/scenery.h"
+#include "game/spawners.h"
 #include "platform/dev8.h"
 #include "platform/image.h"
 #include "platform/platform.h"
+#include "render/materials.h"
+#include "render/text.h"
+#include "ui/modes.h"
 
 struct BuiltGame : ::testing::Test {
     static constexpr int32_t kWidth = 640, kHeight = 480;
@@ -44,6 +55,49 @@ struct BuiltGame : ::testing::Test {
         ASSERT_TRUE(LMO_FindArchives());
         ASSERT_TRUE(LMO_LoadAll());
         MAP_InitMaterials();
+    }
+
+    // Sets the test clock for one frame of 10 ms, at the game speed the
+    // game modes set in the frame before.
+    static void TickClock() {
+        frameTimer.dt = 0.01f;
+        frameTimer.gameDt = 0.01f * frameTimer.speed;
+        frameTimer.prevGameTime = frameTimer.gameTime;
+        frameTimer.gameTime += 0.01f;
+        appWindow.focus = 1;
+    }
+
+    // One game frame as the program runs it, drawn.
+    static void Frame() {
+        TickClock();
+        APP_Frame();
+    }
+
+    // One game frame without drawing, for long runs: the program's frame
+    // steps that move the world (the objects, the rules, and the level pass's
+    // marks, scenery, blocks and spawners without its terrain and decals),
+    // with what they queued to draw dropped. mouseDX and mouseDY stand for
+    // this frame's mouse movement in fractions of the window.
+    static void WorldFrame(float mouseDX = 0, float mouseDY = 0) {
+        TickClock();
+        MEM_F_Reset();
+        INP_UpdateMouse();
+        INP_UpdateModifiers();
+        inputState.deltaX = mouseDX;
+        inputState.deltaY = mouseDY;
+        TXT_Update();
+        MODE_UpdateTimer();
+        APP_UpdateWorld();
+        GAME_Tick();
+        modeState.shown = modeState.current;
+        if (modeState.shown == GM_LEVEL) {
+            MRK_Update();
+            SCN_Draw();
+            BLK_Update(false);
+            SPAWN_Update();
+        }
+        MTL_DeviceReset();
+        INP_EndFrame();
     }
 
     // Reads the back buffer and saves it as build/test-output/<name>.png.
