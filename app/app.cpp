@@ -1,16 +1,18 @@
 // Start-up, the main loop, one frame and shutdown, in their fixed orders.
 #include "app/app.h"
 
-#include "app/archive.h"
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/input.h"
-#include "app/log.h"
-#include "app/memory.h"
-#include "app/registry.h"
-#include "app/timer.h"
+#include "app/loaders.h"
 #include "app/window.h"
 #include "audio/sound.h"
+#include "core/appwindow.h"
+#include "core/archive.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/registry.h"
+#include "core/timer.h"
 #include "game/levelcamera.h"
 #include "game/levelfile.h"
 #include "game/levelmap.h"
@@ -42,10 +44,8 @@
 #include "ui/splash.h"
 #include "ui/widgets.h"
 
-AppWindow appWindow;
 uint64_t APP_framesRun = 0;
 void (*APP_frameHook)() = nullptr;
-const char* APP_commandLine = "";
 
 namespace {
 

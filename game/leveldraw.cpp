@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "editor/editor.h"
 #include "game/blocks.h"
 #include "game/levelmap.h"

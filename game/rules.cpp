@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app.h"
-#include "app/input.h"
-#include "app/timer.h"
+#include "core/appwindow.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "editor/editor.h"

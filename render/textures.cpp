@@ -4,7 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "platform/dev8.h"
 #include "platform/image.h"
 #include "render/renderstate.h"

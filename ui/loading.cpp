@@ -1,7 +1,7 @@
 #include "ui/loading.h"
 
-#include "app/input.h"
-#include "app/archive.h"
+#include "core/input.h"
+#include "core/archive.h"
 #include "app/window.h"
 #include "render/device.h"
 #include "render/materials.h"

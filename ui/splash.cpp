@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/app.h"
-#include "app/archive.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/timer.h"
+#include "core/appwindow.h"
+#include "core/archive.h"
+#include "core/config.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "app/window.h"
 #include "render/device.h"
 #include "render/maths.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "../app/temp_folder.h"
-#include "app/files.h"
+#include "core/files.h"
 #include "game/baddies.h"
 #include "game/blocks.h"
 #include "game/levelfile.h"

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/log.h"
-#include "app/timer.h"
-#include "app/wide.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/timer.h"
+#include "core/wide.h"
 #include "app/temp_folder.h"
 #include "app/told.h"
 #include "platform/recording_device.h"

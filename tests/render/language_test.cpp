@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/app.h"
-#include "app/input.h"
+#include "core/appwindow.h"
+#include "core/input.h"
 
 namespace {
 

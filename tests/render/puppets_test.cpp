@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "game/objects.h"
 #include "tests/render/mesh_fixtures.h"
 

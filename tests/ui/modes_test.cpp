@@ -2,8 +2,8 @@
 // the stage-complete tally and banking.
 #include <gtest/gtest.h>
 
-#include "app/input.h"
-#include "app/timer.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "game/rules.h"
 #include "ui/modes.h"
 #include "ui/players.h"

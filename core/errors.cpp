@@ -1,4 +1,4 @@
-#include "app/errors.h"
+#include "core/errors.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "app/input.h"
-#include "app/log.h"
-#include "app/timer.h"
 #include "audio/sound.h"
+#include "core/appwindow.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/timer.h"
 #include "platform/system.h"
 #include "render/device.h"
 

@@ -1,6 +1,6 @@
-#include "app/timer.h"
+#include "core/timer.h"
 
-#include "app/log.h"
+#include "core/log.h"
 #include "platform/platform.h"
 #include "render/maths.h"
 
