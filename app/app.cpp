@@ -8,6 +8,7 @@
 #include "core/archive.h"
 #include "core/errors.h"
 #include "core/files.h"
+#include "core/hooks.h"
 #include "core/input.h"
 #include "core/log.h"
 #include "core/memory.h"
@@ -88,6 +89,20 @@ const AmbientRow kAmbients[5] = {
 // Registered before any texture is loaded, in this order.
 const char* const kPointFiltered[] = {"TEX_LOADINGBACK", "TEX_FADEPIC",    "TEX_STORYPIC01",
                                       "TEX_STORYPIC02",  "TEX_STORYPIC03", "TEX_MAP"};
+
+const char* DeviceCardName() { return deviceState.cardName; }
+
+// The calls the services and screens below the spine make back up into it.
+// Filled as the program starts, before main, so that the modules below see
+// the same calls in every test as in the game.
+bool FillHooks() {
+    appHooks.pumpMessages = APP_PumpMessages;
+    appHooks.updateSound = SND_Update;
+    appHooks.toWindowed = SetToWindowed;
+    appHooks.cardName = DeviceCardName;
+    return true;
+}
+[[maybe_unused]] const bool g_hooksFilled = FillHooks();
 
 }  // namespace
 
