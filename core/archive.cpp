@@ -339,22 +339,3 @@ FILE* LMO_OpenCID(const char* cid, const char* mode) {
     lmoCurrentEntry.size = entry->size;
     return stream;
 }
-
-void LMO_LoadTexture(const char* cid) {
-    if (!LMO_LoadCID(cid, false)) return;
-    TEX_Load_MEM(cid, lmoCurrentEntry.buffer, lmoCurrentEntry.size);
-}
-
-bool LMO_LoadTempTexture(TexHandle row, const char* cid) {
-    if (!cid || row <= 0 || row >= TEX_ROWS) return false;
-    TextureSlot& slot = textureSlot[row];
-    if (slot.texture && strcasecmp(slot.name, cid) == 0) return true;
-    LMO_Archive* archive;
-    if (!LMO_FindCID(cid, &archive, nullptr)) return false;
-    if (!LMO_LoadFromArchive(cid, archive, false) || lmoCurrentEntry.size == 0) return false;
-    LOG_Write("Loading Temporary Texture : %s", cid);
-    TEX_Release(row);
-    std::snprintf(slot.name, sizeof slot.name, "%s", cid);
-    CreateFromFileInMemory(row, lmoCurrentEntry.buffer, lmoCurrentEntry.size);
-    return true;
-}

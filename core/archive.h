@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "core/lmo_format.h"
-#include "render/textures.h"
 
 inline constexpr int32_t LMO_MAX_ARCHIVES = 10;
 inline constexpr int32_t LMO_NAME_SIZE = 256;      // a whole file name of the system
@@ -53,5 +52,3 @@ void LMO_ReleaseBuffer();
 // A read-only stream of the entry's data: it starts at the entry's first byte
 // and ends at its last, so a reader can never run into the next entry.
 FILE* LMO_OpenCID(const char* cid, const char* mode);
-void LMO_LoadTexture(const char* cid);
-bool LMO_LoadTempTexture(TexHandle row, const char* cid);

@@ -1,8 +1,8 @@
 #include "core/timer.h"
 
 #include "core/log.h"
+#include "core/random.h"
 #include "platform/platform.h"
-#include "render/maths.h"
 
 FrameTimer frameTimer;
 
