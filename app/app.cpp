@@ -1,16 +1,19 @@
 // Start-up, the main loop, one frame and shutdown, in their fixed orders.
 #include "app/app.h"
 
-#include "app/archive.h"
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/input.h"
-#include "app/log.h"
-#include "app/memory.h"
-#include "app/registry.h"
-#include "app/timer.h"
+#include "app/loaders.h"
 #include "app/window.h"
 #include "audio/sound.h"
+#include "core/appwindow.h"
+#include "core/archive.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/hooks.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/registry.h"
+#include "core/timer.h"
 #include "game/levelcamera.h"
 #include "game/levelfile.h"
 #include "game/levelmap.h"
@@ -42,10 +45,8 @@
 #include "ui/splash.h"
 #include "ui/widgets.h"
 
-AppWindow appWindow;
 uint64_t APP_framesRun = 0;
 void (*APP_frameHook)() = nullptr;
-const char* APP_commandLine = "";
 
 namespace {
 
@@ -88,6 +89,20 @@ const AmbientRow kAmbients[5] = {
 // Registered before any texture is loaded, in this order.
 const char* const kPointFiltered[] = {"TEX_LOADINGBACK", "TEX_FADEPIC",    "TEX_STORYPIC01",
                                       "TEX_STORYPIC02",  "TEX_STORYPIC03", "TEX_MAP"};
+
+const char* DeviceCardName() { return deviceState.cardName; }
+
+// The calls the services and screens below the spine make back up into it.
+// Filled as the program starts, before main, so that the modules below see
+// the same calls in every test as in the game.
+bool FillHooks() {
+    appHooks.pumpMessages = APP_PumpMessages;
+    appHooks.updateSound = SND_Update;
+    appHooks.toWindowed = SetToWindowed;
+    appHooks.cardName = DeviceCardName;
+    return true;
+}
+[[maybe_unused]] const bool g_hooksFilled = FillHooks();
 
 }  // namespace
 

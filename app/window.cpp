@@ -1,10 +1,10 @@
 #include "app/window.h"
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/winmsg.h"
 #include "audio/sound.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/input.h"
+#include "core/winmsg.h"
 #include "render/device.h"
 #include "ui/skin.h"
 

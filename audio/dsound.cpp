@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "render/maths.h"
 
 bool SoundManager::manualMixer = false;

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
-#include "app/input.h"
-#include "app/log.h"
-#include "app/token.h"
-#include "app/wide.h"
 #include "audio/sound.h"
+#include "core/config.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/token.h"
+#include "core/wide.h"
 #include "platform/audio.h"
 #include "platform/mp3decode.h"
 #include "platform/system.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "app/timer.h"
 #include "audio/mp3.h"
 #include "audio/streams.h"
+#include "core/timer.h"
 #include "platform/audio.h"
 
 MusicState musicState;

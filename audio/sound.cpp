@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/errors.h"
-#include "app/log.h"
-#include "app/timer.h"
 #include "audio/dsound.h"
 #include "audio/mp3.h"
 #include "audio/music.h"
 #include "audio/streams.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/timer.h"
 #include "render/device.h"
 
 SoundState soundState;

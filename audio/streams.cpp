@@ -7,11 +7,11 @@
 #include <strings.h>
 #include <vector>
 
-#include "app/config.h"
-#include "app/errors.h"
-#include "app/log.h"
-#include "app/timer.h"
 #include "audio/sound.h"
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/timer.h"
 #include "platform/audio.h"
 #include "platform/oggdecode.h"
 

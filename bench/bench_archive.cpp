@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/archive.h"
-#include "app/files.h"
-#include "app/memory.h"
+#include "app/loaders.h"
+#include "core/archive.h"
+#include "core/files.h"
+#include "core/memory.h"
 
 namespace {
 

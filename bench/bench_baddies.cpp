@@ -3,7 +3,7 @@
 // parts and bullets running their processes for one frame.
 #include <benchmark/benchmark.h>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "game/baddies.h"
 #include "game/levelmap.h"
 #include "game/objects.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/memory.h"
+#include "core/memory.h"
 #include "platform/recording_device.h"
 #include "render/batch.h"
 #include "render/materials.h"

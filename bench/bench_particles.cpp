@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/memory.h"
 #include "content/lib/pfx_write.h"
+#include "core/memory.h"
 #include "render/camera.h"
 #include "render/materials.h"
 #include "render/maths.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "game/objects.h"
 #include "render/meshes.h"
 #include "render/puppets.h"

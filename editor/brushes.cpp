@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/input.h"
-#include "app/timer.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "editor/editor.h"
 #include "game/blocks.h"
 #include "game/levelmap.h"

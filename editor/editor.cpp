@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/input.h"
-#include "app/log.h"
-#include "app/registry.h"
-#include "app/winmsg.h"
-#include "app/timer.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/registry.h"
+#include "core/winmsg.h"
+#include "core/timer.h"
 #include "editor/brushes.h"
 #include "editor/mapgen.h"
 #include "editor/marktools.h"

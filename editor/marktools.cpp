@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/input.h"
+#include "core/input.h"
 #include "editor/editor.h"
 #include "game/levelmap.h"
 #include "game/marks.h"

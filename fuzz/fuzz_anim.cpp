@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/memory.h"
-#include "app/timer.h"
 #include "content/lib/mesh_write.cpp"  // builds the mesh the animation plays on
+#include "core/memory.h"
+#include "core/timer.h"
 #include "game/objects.h"
 #include "render/meshes.h"
 #include "render/puppets.h"

@@ -10,11 +10,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/app.h"
-#include "app/archive.h"
-#include "app/files.h"
-#include "app/lmo_format.h"
-#include "app/memory.h"
+#include "app/loaders.h"
+#include "core/appwindow.h"
+#include "core/archive.h"
+#include "core/files.h"
+#include "core/lmo_format.h"
+#include "core/memory.h"
 
 namespace {
 std::string g_dir;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "platform/system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

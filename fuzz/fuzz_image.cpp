@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/app.h"
+#include "core/appwindow.h"
 #include "platform/image.h"
 #include "platform/recording_device.h"
 #include "render/textures.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/memory.h"
+#include "core/memory.h"
 #include "platform/recording_device.h"
 #include "platform/system.h"
 #include "render/batch.h"

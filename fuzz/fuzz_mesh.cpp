@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "game/objects.h"
 #include "render/meshes.h"
 #include "render/puppets.h"

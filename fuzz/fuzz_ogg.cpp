@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/timer.h"
 #include "audio/dsound.h"
 #include "audio/sound.h"
 #include "audio/streams.h"
+#include "core/timer.h"
 #include "platform/audio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

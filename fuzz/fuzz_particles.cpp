@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/memory.h"
+#include "core/memory.h"
 #include "render/maths.h"
 #include "render/particles.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/token.h"
+#include "core/token.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> text(data, data + size);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <strings.h>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "game/baddiekinds.h"
 #include "game/boss.h"
 #include "game/levelmap.h"

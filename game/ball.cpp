@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "app/config.h"
-#include "app/input.h"
-#include "app/timer.h"
 #include "audio/sound.h"
+#include "core/config.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "game/baddies.h"
 #include "game/blockhits.h"
 #include "game/levelmap.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "app/input.h"
-#include "app/log.h"
-#include "app/timer.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/timer.h"
 #include "editor/editor.h"
 #include "game/collision.h"
 #include "game/objects.h"

@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "app/timer.h"
 #include "audio/sound.h"
+#include "core/timer.h"
 #include "game/baddiekinds.h"
 #include "game/baddies.h"
 #include "game/blocks.h"

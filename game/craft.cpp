@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/timer.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "audio/sound.h"
 #include "editor/editor.h"
 #include "game/ball.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "game/hud.h"
 #include "game/powerups.h"
 #include "game/rules.h"

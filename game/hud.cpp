@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/timer.h"
 #include "audio/sound.h"
+#include "core/timer.h"
 #include "editor/editor.h"
 #include "game/baddies.h"
 #include "game/hints.h"

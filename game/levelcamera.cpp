@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "editor/editor.h"
 #include "game/baddies.h"
 #include "game/levelmap.h"

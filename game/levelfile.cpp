@@ -17,11 +17,11 @@
 #include <strings.h>
 #include <vector>
 
-#include "app/archive.h"
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/log.h"
-#include "app/memory.h"
+#include "core/archive.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/memory.h"
 #include "game/baddies.h"
 #include "game/blocks.h"
 #include "game/levelmap.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <strings.h>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "editor/editor.h"
 #include "game/baddies.h"
 #include "game/blocks.h"

@@ -10,7 +10,7 @@
 #include "game/levelmap.h"
 #include "game/objects.h"
 #include "game/rules.h"
-#include "app/timer.h"
+#include "core/timer.h"
 #include "ui/modes.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include <cstring>
 #include <new>
 
-#include "app/errors.h"
-#include "app/log.h"
-#include "app/memory.h"
-#include "app/timer.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/timer.h"
 #include "render/camera.h"
 #include "render/meshes.h"
 #include "render/particles.h"

@@ -1,6 +1,6 @@
 #include "game/picking.h"
 
-#include "app/config.h"
+#include "core/config.h"
 #include "game/objects.h"
 #include "render/camera.h"
 #include "render/meshes.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/timer.h"
 #include "audio/sound.h"
+#include "core/timer.h"
 #include "game/baddies.h"
 #include "game/blocks.h"
 #include "game/levelmap.h"

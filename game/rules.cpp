@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app.h"
-#include "app/input.h"
-#include "app/log.h"
-#include "app/timer.h"
+#include "core/appwindow.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/timer.h"
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "editor/editor.h"

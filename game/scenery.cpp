@@ -4,7 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "app/input.h"
+#include "core/input.h"
 #include "editor/editor.h"
 #include "game/blocks.h"
 #include "game/collision.h"

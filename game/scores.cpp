@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/files.h"
-#include "app/timer.h"
+#include "core/files.h"
+#include "core/timer.h"
 #include "game/rules.h"
 #include "render/camera.h"
 #include "render/materials.h"

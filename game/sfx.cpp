@@ -1,7 +1,7 @@
 #include "game/sfx.h"
 
-#include "app/timer.h"
 #include "audio/sound.h"
+#include "core/timer.h"
 #include "render/maths.h"
 #include "ui/modes.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "editor/editor.h"
 #include "game/baddies.h"
 #include "game/blocks.h"
@@ -15,7 +15,7 @@
 #include "game/objects.h"
 #include "game/powerups.h"
 #include "game/rules.h"
-#include "app/input.h"
+#include "core/input.h"
 #include "game/picking.h"
 #include "render/camera.h"
 #include "render/fades.h"

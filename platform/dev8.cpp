@@ -1,6 +1,6 @@
 #include "platform/dev8.h"
 
-#include "app/config.h"
+#include "core/config.h"
 
 namespace {
 Dev8System* g_system = nullptr;

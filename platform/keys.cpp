@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "app/winmsg.h"
+#include "core/winmsg.h"
 
 namespace plat {
 

@@ -5,7 +5,7 @@
 
 #include <deque>
 
-#include "app/winmsg.h"
+#include "core/winmsg.h"
 #include "platform/keys.h"
 
 namespace plat {

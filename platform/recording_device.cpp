@@ -4,7 +4,7 @@
 #include <cstring>
 #include <set>
 
-#include "app/config.h"
+#include "core/config.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/memory.h"
+#include "core/memory.h"
 #include "game/objects.h"
 #include "platform/dev8.h"
 #include "render/maths.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/config.h"
-#include "app/timer.h"
+#include "core/config.h"
+#include "core/timer.h"
 #include "platform/dev8.h"
 
 Camera camera;

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/errors.h"
-#include "app/input.h"
-#include "app/log.h"
-#include "app/timer.h"
 #include "audio/sound.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/timer.h"
 #include "render/materials.h"
 #include "render/meshes.h"
 #include "render/quads.h"

@@ -1,7 +1,7 @@
 #include "render/fades.h"
 
-#include "app/config.h"
-#include "app/timer.h"
+#include "core/config.h"
+#include "core/timer.h"
 #include "render/maths.h"
 #include "render/materials.h"
 #include "render/quads.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/config.h"
-#include "app/timer.h"
+#include "core/config.h"
+#include "core/timer.h"
 #include "render/batch.h"
 #include "render/camera.h"
 #include "render/materials.h"

@@ -70,8 +70,5 @@ bool FNT_ParseGlyphList(Font& font, const char* data, int32_t size, float texWid
 void FNT_Select(int32_t slot);
 const Glyph* FNT_GetGlyph(int32_t code);
 void FNT_SetSizeVariant(Font& font, int32_t size, int32_t texture);
-// The code when it may be typed (and, unless allowFileUnsafe, may stand in a
-// file name); else 0.
-char16_t FNT_FilterChar(uint32_t code, bool allowFileUnsafe);
 // Frees every slot (tests and reloads).
 void FNT_Clear();

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/archive.h"
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/input.h"
-#include "app/log.h"
-#include "app/memory.h"
+#include "core/appwindow.h"
+#include "core/archive.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/memory.h"
 
 LanguageTable languageTable;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "render/batch.h"
 #include "render/camera.h"
 #include "render/materials.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "app/errors.h"
-#include "app/log.h"
-#include "app/memory.h"
-#include "app/token.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/token.h"
 #include "platform/dev8.h"
 #include "render/batch.h"
 #include "render/lights.h"

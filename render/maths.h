@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/random.h"  // the maths' random directions draw from it, and so do its callers
+
 constexpr float MATH_PI = 3.14159265f;
 constexpr float MATH_TWO_PI = 6.2831855f;
 
@@ -118,16 +120,6 @@ void MATH_Clamp01(float* v);
 float MATH_EaseIn(float t);
 float MATH_EaseOut(float t);
 float MATH_EaseInOut(float t);
-
-// The one random generator of the game: state x 214013 + 2531011, result bits
-// 16..30, state 1 at start, never reseeded.
-int MATH_Rand();
-uint32_t MATH_GetRandState();
-void MATH_SetRandState(uint32_t state);
-
-float MATH_RandomFloat(float base, float range);
-int32_t MATH_RandomInt(int32_t base, int32_t range);
-bool MATH_RandomChance(float percent);
 
 // Turns *angle toward target by rate of the shorter way round, at most maxStep
 // (negative: no limit). Both angles are wrapped into 0..2 pi first.

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "app/errors.h"
-#include "app/log.h"
-#include "app/memory.h"
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/memory.h"
 #include "game/objects.h"
 #include "platform/dev8.h"
 #include "render/materials.h"

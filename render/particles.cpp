@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/archive.h"
-#include "app/log.h"
-#include "app/memory.h"
+#include "core/archive.h"
+#include "core/log.h"
+#include "core/memory.h"
 #include "game/objects.h"
 #include "render/batch.h"
 #include "render/camera.h"

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "app/log.h"
-#include "app/memory.h"
-#include "app/timer.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/timer.h"
 #include "game/objects.h"
 #include "render/meshes.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/config.h"
-#include "app/input.h"
+#include "core/config.h"
+#include "core/input.h"
 #include "platform/dev8.h"
 #include "render/maths.h"
 #include "render/renderstate.h"

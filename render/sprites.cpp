@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/timer.h"
-#include "app/token.h"
 #include "audio/sound.h"
+#include "core/timer.h"
+#include "core/token.h"
 #include "render/materials.h"
 #include "render/quads.h"
 #include "render/renderstate.h"

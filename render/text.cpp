@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/config.h"
-#include "app/input.h"
-#include "app/log.h"
-#include "app/timer.h"
+#include "core/config.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/timer.h"
 #include "render/language.h"
 #include "render/quads.h"
 #include "render/renderstate.h"

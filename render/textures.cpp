@@ -4,7 +4,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "app/errors.h"
+#include "core/archive.h"
+#include "core/errors.h"
+#include "core/log.h"
 #include "platform/dev8.h"
 #include "platform/image.h"
 #include "render/renderstate.h"
@@ -142,3 +144,22 @@ Dev8Texture* TEX_GetTexture(TexHandle row) { return ValidRow(row) ? textureSlot[
 bool TEX_HasAlpha(TexHandle row) { return ValidRow(row) && textureSlot[row].hasAlpha; }
 float TEX_GetWidth(TexHandle row) { return ValidRow(row) ? textureSlot[row].width : 0.0f; }
 float TEX_GetHeight(TexHandle row) { return ValidRow(row) ? textureSlot[row].height : 0.0f; }
+
+void LMO_LoadTexture(const char* cid) {
+    if (!LMO_LoadCID(cid, false)) return;
+    TEX_Load_MEM(cid, lmoCurrentEntry.buffer, lmoCurrentEntry.size);
+}
+
+bool LMO_LoadTempTexture(TexHandle row, const char* cid) {
+    if (!cid || row <= 0 || row >= TEX_ROWS) return false;
+    TextureSlot& slot = textureSlot[row];
+    if (slot.texture && strcasecmp(slot.name, cid) == 0) return true;
+    LMO_Archive* archive;
+    if (!LMO_FindCID(cid, &archive, nullptr)) return false;
+    if (!LMO_LoadFromArchive(cid, archive, false) || lmoCurrentEntry.size == 0) return false;
+    LOG_Write("Loading Temporary Texture : %s", cid);
+    TEX_Release(row);
+    std::snprintf(slot.name, sizeof slot.name, "%s", cid);
+    CreateFromFileInMemory(row, lmoCurrentEntry.buffer, lmoCurrentEntry.size);
+    return true;
+}

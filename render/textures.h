@@ -47,3 +47,8 @@ Dev8Texture* TEX_GetTexture(TexHandle row);
 bool TEX_HasAlpha(TexHandle row);
 float TEX_GetWidth(TexHandle row);
 float TEX_GetHeight(TexHandle row);
+
+// Textures straight from the archives: an entry loaded into the row of its
+// name, and a picture loaded into a given row unless that row already holds it.
+void LMO_LoadTexture(const char* cid);
+bool LMO_LoadTempTexture(TexHandle row, const char* cid);

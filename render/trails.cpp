@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/config.h"
-#include "app/timer.h"
+#include "core/config.h"
+#include "core/timer.h"
 #include "game/objects.h"
 #include "render/batch.h"
 #include "render/camera.h"

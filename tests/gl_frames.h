@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/dev8.h"
-#include "app/app.h"
+#include "core/appwindow.h"
 #include "platform/image.h"
 #include "platform/platform.h"
 #include "render/renderstate.h"

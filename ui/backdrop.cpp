@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/input.h"
-#include "app/timer.h"
-#include "app/winmsg.h"
+#include "core/input.h"
+#include "core/timer.h"
+#include "core/winmsg.h"
 #include "render/materials.h"
 #include "render/maths.h"
 #include "render/quads.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/config.h"
-#include "app/errors.h"
-#include "app/input.h"
-#include "app/log.h"
-#include "app/wide.h"
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/wide.h"
 #include "render/device.h"
 #include "render/language.h"
 #include "ui/pages.h"

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "app/input.h"
-#include "app/timer.h"
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "audio/streams.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "game/craft.h"
 #include "game/objects.h"
 #include "game/rules.h"

@@ -5,8 +5,8 @@
 #include <strings.h>
 #include <utility>
 
-#include "app/errors.h"
-#include "app/wide.h"
+#include "core/errors.h"
+#include "core/wide.h"
 
 LevelList levelList;
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/files.h"
+#include "core/files.h"
 
 inline constexpr int32_t LEVLIST_MAX_ENTRIES = 250;
 

@@ -1,8 +1,8 @@
 #include "ui/loading.h"
 
-#include "app/input.h"
-#include "app/archive.h"
-#include "app/window.h"
+#include "core/input.h"
+#include "core/archive.h"
+#include "core/hooks.h"
 #include "render/device.h"
 #include "render/materials.h"
 #include "render/quads.h"
@@ -42,7 +42,7 @@ void LOAD_OnProgress(float fraction, bool quiet) {
 
 void LOAD_DrawProgress(float x) {
     // The window stays responsive while the archive loads.
-    APP_PumpMessages();
+    appHooks.pumpMessages();
     if (!TestRestore() || !DEV_BeginScene()) return;
     if (!(x >= 0.0f)) x = 0.0f;
     if (x > 1.0f) x = 1.0f;

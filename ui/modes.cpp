@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/errors.h"
-#include "app/input.h"
-#include "app/log.h"
-#include "app/timer.h"
-#include "app/winmsg.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/timer.h"
+#include "core/winmsg.h"
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "editor/editor.h"

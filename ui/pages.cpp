@@ -10,13 +10,13 @@
 
 #include <cmath>
 
-#include "app/app.h"
-#include "app/archive.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/timer.h"
-#include "app/errors.h"
-#include "app/log.h"
+#include "core/appwindow.h"
+#include "core/archive.h"
+#include "core/config.h"
+#include "core/input.h"
+#include "core/timer.h"
+#include "core/errors.h"
+#include "core/log.h"
 #include "render/camera.h"
 #include "render/fonts.h"
 #include "render/quads.h"

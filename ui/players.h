@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/files.h"
+#include "core/files.h"
 
 inline constexpr int32_t PLR_MAX_PLAYERS = 10;
 inline constexpr int32_t PLR_NAME_SIZE = 32;    // wide units, the end mark included

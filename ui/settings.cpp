@@ -1,7 +1,7 @@
 #include "ui/settings.h"
 
-#include "app/config.h"
 #include "audio/sound.h"
+#include "core/config.h"
 #include "render/device.h"
 #include "ui/pages.h"
 #include "ui/players.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "app/input.h"
-#include "app/timer.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "editor/editor.h"
 #include "render/maths.h"
 #include "render/quads.h"

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "app/app.h"
-#include "app/archive.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/timer.h"
-#include "app/window.h"
+#include "core/appwindow.h"
+#include "core/archive.h"
+#include "core/config.h"
+#include "core/hooks.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "render/device.h"
 #include "render/maths.h"
 #include "render/materials.h"
@@ -176,7 +176,7 @@ void SPL_Begin() {
 bool SPL_Run() {
     SPL_Begin();
     for (;;) {
-        APP_PumpMessages();
+        appHooks.pumpMessages();
         if (appWindow.quit) return false;
         if (!TIMER_Update() || !TestRestore()) continue;
         INP_UpdateMouse();

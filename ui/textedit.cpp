@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "app/input.h"
-#include "app/winmsg.h"
+#include "core/input.h"
+#include "core/winmsg.h"
 #include "render/fonts.h"
 #include "render/quads.h"
 #include "render/renderstate.h"

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/config.h"
-#include "app/input.h"
-#include "app/timer.h"
+#include "core/config.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "audio/sound.h"
-#include "app/winmsg.h"
+#include "core/winmsg.h"
 #include "render/fonts.h"
 #include "render/quads.h"
 #include "render/renderstate.h"

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "core/input.h"
 #include "lib/png_write.h"
 #include "lib/registry.h"
-#include "render/fonts.h"
 
 namespace {
 

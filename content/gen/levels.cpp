@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/files.h"
-#include "app/memory.h"
+#include "core/files.h"
+#include "core/memory.h"
 #include "game/baddies.h"
 #include "game/blocks.h"
 #include "game/levelfile.h"

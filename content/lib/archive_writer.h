@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/lmo_format.h"
+#include "core/lmo_format.h"
 #include "lib/registry.h"
 
 class ArchiveWriter : public ContentSink {

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/archive.h"
-#include "app/config.h"
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/log.h"
-#include "app/memory.h"
-#include "app/wide.h"
+#include "app/loaders.h"
+#include "core/appwindow.h"
+#include "core/archive.h"
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/wide.h"
 #include "platform/image.h"
 #include "platform/recording_device.h"
 #include "platform/system.h"

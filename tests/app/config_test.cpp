@@ -3,11 +3,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/wide.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/wide.h"
 #include "platform/system.h"
 #include "temp_folder.h"
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/input.h"
-#include "app/log.h"
-#include "app/timer.h"
-#include "app/wide.h"
+#include "core/appwindow.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/timer.h"
+#include "core/wide.h"
 #include "platform/system.h"
 #include "render/device.h"
 #include "temp_folder.h"

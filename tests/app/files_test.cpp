@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/app.h"
-#include "app/files.h"
-#include "app/log.h"
-#include "app/memory.h"
-#include "app/wide.h"
+#include "core/appwindow.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/wide.h"
 #include "platform/system.h"
 #include "temp_folder.h"
 

@@ -2,12 +2,12 @@
 
 #include <SDL.h>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/timer.h"
 #include "app/window.h"
-#include "app/winmsg.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/input.h"
+#include "core/timer.h"
+#include "core/winmsg.h"
 #include "platform/cursor.h"
 #include "platform/platform.h"
 

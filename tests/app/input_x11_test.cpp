@@ -19,10 +19,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
 #include "app/window.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/input.h"
 #include "platform/cursor.h"
 #include "platform/platform.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/lmo_format.h"
+#include "core/lmo_format.h"
 
 namespace {
 

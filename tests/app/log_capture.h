@@ -3,9 +3,9 @@
 #pragma once
 #include <string>
 
-#include "app/files.h"
-#include "app/log.h"
-#include "app/wide.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/wide.h"
 #include "temp_folder.h"
 #include "told.h"
 

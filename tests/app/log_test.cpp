@@ -4,12 +4,12 @@
 #include <sstream>
 #include <string>
 
-#include "app/app.h"
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/log.h"
-#include "app/timer.h"
-#include "app/wide.h"
+#include "core/appwindow.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/timer.h"
+#include "core/wide.h"
 #include "platform/system.h"
 #include "temp_folder.h"
 

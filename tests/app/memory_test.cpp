@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/memory.h"
+#include "core/appwindow.h"
+#include "core/memory.h"
 
 TEST(ScratchMemory, RequestsFillNodesAndResetReusesTheChain) {
     MEM_F_Init();

@@ -5,9 +5,10 @@
 #include <sstream>
 
 #include "app/app.h"
-#include "app/config.h"
-#include "app/log.h"
-#include "app/registry.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/log.h"
+#include "core/registry.h"
 #include "temp_folder.h"
 #include "told.h"
 

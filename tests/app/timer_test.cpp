@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "platform/platform.h"
 #include "render/maths.h"
 

@@ -5,9 +5,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/files.h"
-#include "app/memory.h"
-#include "app/token.h"
+#include "core/files.h"
+#include "core/memory.h"
+#include "core/token.h"
 #include "temp_folder.h"
 
 namespace {

@@ -5,14 +5,15 @@
 #include <iterator>
 #include <string>
 
+#include "core/appwindow.h"
 #include "app/app.h"
-#include "app/config.h"
-#include "app/files.h"
-#include "app/input.h"
-#include "app/timer.h"
+#include "core/config.h"
+#include "core/files.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "app/window.h"
-#include "app/wide.h"
-#include "app/winmsg.h"
+#include "core/wide.h"
+#include "core/winmsg.h"
 #include "platform/platform.h"
 #include "platform/recording_device.h"
 #include "render/device.h"

@@ -6,16 +6,16 @@
 #include <cmath>
 #include <vector>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/errors.h"
-#include "app/timer.h"
 #include "audio/dsound.h"
 #include "audio/mp3.h"
 #include "audio/music.h"
 #include "audio/sound.h"
 #include "audio/streams.h"
 #include "content/lib/audio_write.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/timer.h"
 #include "platform/audio.h"
 #include "render/device.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "../app/temp_folder.h"
-#include "app/input.h"
-#include "app/wide.h"
 #include "audio_fixtures.h"
+#include "core/input.h"
+#include "core/wide.h"
 #include "platform/mp3decode.h"
 #include "render/maths.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "../app/temp_folder.h"
-#include "app/log.h"
-#include "app/wide.h"
 #include "audio_fixtures.h"
+#include "core/log.h"
+#include "core/wide.h"
 
 namespace {
 

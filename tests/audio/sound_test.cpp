@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "app/files.h"
-#include "app/log.h"
 #include "app/temp_folder.h"
 #include "app/told.h"
-#include "app/wide.h"
 #include "audio_fixtures.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/wide.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/lmo_format.h"
+#include "core/lmo_format.h"
 
 namespace fs = std::filesystem;
 

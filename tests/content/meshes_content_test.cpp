@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "game/objects.h"
 #include "render/materials.h"
 #include "render/meshes.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/lmo_format.h"
+#include "core/lmo_format.h"
 #include "game/blocks.h"
 #include "render/materials.h"
 #include "render/meshes.h"

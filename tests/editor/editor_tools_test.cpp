@@ -4,8 +4,8 @@
 #include <functional>
 #include <utility>
 
-#include "app/input.h"
-#include "app/timer.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "editor/brushes.h"
 #include "editor/editor.h"
 #include "editor/mapgen.h"
@@ -15,7 +15,7 @@
 #include "game/marks.h"
 #include "game/scenery.h"
 #include "game/spawners.h"
-#include "app/memory.h"
+#include "core/memory.h"
 #include "platform/recording_device.h"
 #include "render/maths.h"
 #include "ui/modes.h"

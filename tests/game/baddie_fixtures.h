@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "game/baddies.h"
 #include "game/blocks.h"
 #include "game/levelmap.h"

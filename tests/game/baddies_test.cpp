@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/input.h"
+#include "core/input.h"
 #include "game/baddiekinds.h"
 #include "game/ball.h"
 #include "baddie_fixtures.h"

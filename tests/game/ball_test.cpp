@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "app/input.h"
-#include "app/timer.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "game/baddies.h"
 #include "game/levelmap.h"
 #include "game/objects.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "editor/editor.h"
 #include "game/blocks.h"
 #include "game/craft.h"

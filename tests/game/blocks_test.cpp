@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "editor/editor.h"
 #include "game/collision.h"
 #include "game/objects.h"

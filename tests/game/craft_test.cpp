@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "app/config.h"
-#include "app/input.h"
-#include "app/timer.h"
+#include "core/config.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "editor/editor.h"
 #include "game/baddies.h"
 #include "game/ball.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "game/hud.h"
 #include "game/powerups.h"
 #include "game/rules.h"

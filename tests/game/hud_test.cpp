@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "editor/editor.h"
 #include "game/baddies.h"
 #include "game/hints.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/memory.h"
-#include "app/timer.h"
+#include "core/memory.h"
+#include "core/timer.h"
 #include "editor/editor.h"
 #include "game/levelcamera.h"
 #include "game/leveldraw.h"

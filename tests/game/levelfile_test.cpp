@@ -7,7 +7,7 @@
 
 #include "../app/log_capture.h"
 #include "../app/temp_folder.h"
-#include "app/files.h"
+#include "core/files.h"
 #include "game/baddies.h"
 #include "game/blocks.h"
 #include "game/levelfile.h"

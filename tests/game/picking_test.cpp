@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "game/objects.h"
 #include "render/camera.h"
 #include "world_fixtures.h"

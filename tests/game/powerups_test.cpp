@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "game/baddies.h"
 #include "game/blocks.h"
 #include "game/levelmap.h"

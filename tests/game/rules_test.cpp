@@ -7,9 +7,9 @@
 
 #include <cmath>
 
-#include "app/app.h"
-#include "app/input.h"
-#include "app/timer.h"
+#include "core/appwindow.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "editor/editor.h"
 #include "audio/music.h"
 #include "game/baddies.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "../app/temp_folder.h"
-#include "app/files.h"
-#include "app/timer.h"
+#include "core/files.h"
+#include "core/timer.h"
 #include "game/rules.h"
 
 namespace {

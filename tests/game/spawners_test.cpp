@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "baddie_fixtures.h"
-#include "app/input.h"
+#include "core/input.h"
 #include "editor/editor.h"
 #include "ui/modes.h"
 

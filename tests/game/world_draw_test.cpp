@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/lmo_format.h"
-#include "app/memory.h"
+#include "core/appwindow.h"
+#include "core/lmo_format.h"
+#include "core/memory.h"
 #include "game/blocks.h"
 #include "game/levelmap.h"
 #include "game/objects.h"

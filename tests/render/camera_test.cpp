@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/config.h"
-#include "app/timer.h"
+#include "core/config.h"
+#include "core/timer.h"
 #include "platform/recording_device.h"
 #include "render/camera.h"
 

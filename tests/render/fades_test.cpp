@@ -1,7 +1,7 @@
 // The screen fade and letterbox: eased darkness on real time, what is drawn.
 #include <gtest/gtest.h>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "render/fades.h"
 #include "tests/render/fx_test_helpers.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "render/flashes.h"
 #include "tests/render/fx_test_helpers.h"
 

@@ -1,10 +1,11 @@
+#include "core/input.h"
 #include "render/fonts.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "app/memory.h"
+#include "core/memory.h"
 
 TEST(FontFilter, TypeableAndFileSafeSets) {
     struct Case {

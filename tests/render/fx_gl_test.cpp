@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/memory.h"
-#include "app/timer.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/memory.h"
+#include "core/timer.h"
 #include "platform/dev8.h"
 #include "platform/image.h"
 #include "platform/platform.h"

@@ -4,8 +4,8 @@
 #pragma once
 #include <vector>
 
-#include "app/config.h"
-#include "app/memory.h"
+#include "core/config.h"
+#include "core/memory.h"
 #include "platform/recording_device.h"
 #include "render/batch.h"
 #include "render/camera.h"

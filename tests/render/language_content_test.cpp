@@ -10,7 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/memory.h"
+#include "core/input.h"
+#include "core/memory.h"
 #include "render/fonts.h"
 #include "render/language.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/errors.h"
-#include "app/input.h"
+#include "core/appwindow.h"
+#include "core/errors.h"
+#include "core/input.h"
 #include "platform/system.h"
 
 namespace {

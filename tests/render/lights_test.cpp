@@ -3,7 +3,7 @@
 
 #include <bit>
 
-#include "app/memory.h"
+#include "core/memory.h"
 #include "platform/recording_device.h"
 #include "render/batch.h"
 #include "render/lights.h"

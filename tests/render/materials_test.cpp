@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/memory.h"
-#include "app/app.h"
+#include "core/memory.h"
+#include "core/appwindow.h"
 #include "platform/recording_device.h"
 #include "platform/system.h"
 #include "render/batch.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/memory.h"
+#include "core/appwindow.h"
+#include "core/memory.h"
 #include "game/objects.h"
 #include "platform/image.h"
 #include "platform/platform.h"

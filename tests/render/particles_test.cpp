@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/archive.h"
-#include "app/files.h"
-#include "app/lmo_format.h"
-#include "app/log.h"
-#include "app/memory.h"
 #include "app/temp_folder.h"
-#include "app/wide.h"
 #include "content/lib/pfx_write.h"
+#include "core/archive.h"
+#include "core/files.h"
+#include "core/lmo_format.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/wide.h"
 #include "game/objects.h"
 #include "render/batch.h"
 #include "render/camera.h"

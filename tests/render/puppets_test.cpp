@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "game/objects.h"
 #include "tests/render/mesh_fixtures.h"
 

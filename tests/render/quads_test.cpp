@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "app/config.h"
-#include "app/input.h"
-#include "app/memory.h"
+#include "core/config.h"
+#include "core/input.h"
+#include "core/memory.h"
 #include "platform/recording_device.h"
 #include "render/maths.h"
 #include "render/quads.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "render/sprites.h"
 #include "tests/render/fx_test_helpers.h"
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/archive.h"
-#include "app/config.h"
-#include "app/files.h"
+#include "core/appwindow.h"
+#include "core/archive.h"
+#include "core/config.h"
+#include "core/files.h"
 #include "platform/dev8.h"
 #include "platform/image.h"
 #include "platform/platform.h"

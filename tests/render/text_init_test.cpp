@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/archive.h"
-#include "app/files.h"
-#include "app/input.h"
 #include "app/temp_folder.h"
+#include "core/appwindow.h"
+#include "core/archive.h"
+#include "core/files.h"
+#include "core/input.h"
 #include "render/fonts.h"
 #include "render/language.h"
 #include "render/text.h"

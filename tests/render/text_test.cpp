@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "render/language.h"
 #include "render/quads.h"
 #include "render/renderstate.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
+#include "core/appwindow.h"
 #include "platform/image.h"
 #include "platform/recording_device.h"
 #include "render/renderstate.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/timer.h"
+#include "core/timer.h"
 #include "game/objects.h"
 #include "render/flashes.h"
 #include "render/lines.h"

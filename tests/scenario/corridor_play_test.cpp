@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/winmsg.h"
+#include "core/winmsg.h"
 #include "game/ball.h"
 #include "game/blocks.h"
 #include "game/levelfile.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/input.h"
+#include "core/input.h"
 #include "editor/editor.h"
 #include "game/blocks.h"
 #include "game/leveldraw.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/archive.h"
-#include "app/config.h"
-#include "app/files.h"
-#include "app/timer.h"
 #include "app/window.h"
+#include "core/appwindow.h"
+#include "core/archive.h"
+#include "core/config.h"
+#include "core/files.h"
+#include "core/timer.h"
 #include "game/baddies.h"
 #include "game/hints.h"
 #include "game/hud.h"

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/input.h"
-#include "app/log.h"
 #include "audio/sound.h"
+#include "core/input.h"
+#include "core/log.h"
 #include "game/levelmap.h"
 #include "game/rules.h"
 #include "ui/intro.h"

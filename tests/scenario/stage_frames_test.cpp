@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/archive.h"
-#include "app/config.h"
-#include "app/files.h"
 #include "app/window.h"
+#include "core/appwindow.h"
+#include "core/archive.h"
+#include "core/config.h"
+#include "core/files.h"
 #include "game/blocks.h"
 #include "game/levelcamera.h"
 #include "game/leveldraw.h"

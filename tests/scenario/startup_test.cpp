@@ -10,8 +10,9 @@
 
 #include "../app/temp_folder.h"
 #include "app/app.h"
-#include "app/config.h"
-#include "app/winmsg.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/winmsg.h"
 #include "platform/platform.h"
 
 TEST(Startup, RunsFramesOnTheBuiltContentAndQuitsCleanly) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/winmsg.h"
+#include "core/winmsg.h"
 #include "game/blocks.h"
 #include "game/levelfile.h"
 #include "game/marks.h"

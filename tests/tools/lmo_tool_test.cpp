@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "app/lmo_format.h"
 #include "app/temp_folder.h"
+#include "core/lmo_format.h"
 
 namespace fs = std::filesystem;
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app.h"
-#include "app/input.h"
-#include "app/timer.h"
-#include "app/winmsg.h"
+#include "core/appwindow.h"
+#include "core/input.h"
+#include "core/timer.h"
+#include "core/winmsg.h"
 #include "render/maths.h"
 #include "render/batch.h"
 #include "ui/backdrop.h"

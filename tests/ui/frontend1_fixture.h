@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "../app/temp_folder.h"
-#include "app/archive.h"
-#include "app/files.h"
-#include "app/lmo_format.h"
-#include "app/registry.h"
-#include "app/wide.h"
+#include "core/archive.h"
+#include "core/files.h"
+#include "core/lmo_format.h"
+#include "core/registry.h"
+#include "core/wide.h"
 #include "ui/pages.h"
 #include "ui/players.h"
 #include "ui_fixture.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/input.h"
 #include "frontend1_fixture.h"
 #include "platform/system.h"
 #include "render/device.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
+#include "core/errors.h"
 #include "platform/system.h"
 #include "ui/highscores.h"
 

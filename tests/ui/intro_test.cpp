@@ -1,9 +1,9 @@
 // The intro's voice-over flags, its steps, the skip and where it leads.
 #include <gtest/gtest.h>
 
-#include "app/input.h"
-#include "app/timer.h"
-#include "app/winmsg.h"
+#include "core/input.h"
+#include "core/timer.h"
+#include "core/winmsg.h"
 #include "render/language.h"
 #include "game/rules.h"
 #include "ui/intro.h"

@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "app/files.h"
-#include "app/wide.h"
+#include "core/files.h"
+#include "core/wide.h"
 #include "ui/levellist.h"
 
 TEST(LevelList, EmptyListAtStartUp) {

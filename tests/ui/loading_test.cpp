@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app.h"
-#include "app/config.h"
+#include "core/appwindow.h"
+#include "core/config.h"
 #include "platform/recording_device.h"
 #include "render/batch.h"
 #include "render/device.h"

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "../app/log_capture.h"
-#include "app/archive.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/timer.h"
+#include "core/archive.h"
+#include "core/config.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "editor/editor.h"
 #include "game/objects.h"
 #include "game/rules.h"

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "../app/temp_folder.h"
-#include "app/app.h"
-#include "app/archive.h"
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/lmo_format.h"
-#include "app/log.h"
-#include "app/wide.h"
+#include "core/appwindow.h"
+#include "core/archive.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/lmo_format.h"
+#include "core/log.h"
+#include "core/wide.h"
 #include "platform/system.h"
 #include "ui_fixture.h"
 

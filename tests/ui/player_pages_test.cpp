@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/input.h"
-#include "app/registry.h"
+#include "core/input.h"
+#include "core/registry.h"
 #include "frontend1_fixture.h"
 #include "platform/system.h"
 #include "ui/players.h"

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "../app/temp_folder.h"
-#include "app/config.h"
-#include "app/files.h"
-#include "app/log.h"
-#include "app/registry.h"
-#include "app/token.h"
-#include "app/wide.h"
 #include "audio/sound.h"
+#include "core/config.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/registry.h"
+#include "core/token.h"
+#include "core/wide.h"
 #include "ui/players.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
 #include "audio/sound.h"
+#include "core/appwindow.h"
+#include "core/config.h"
 #include "frontend1_fixture.h"
 #include "render/device.h"
 #include "ui/settings.h"

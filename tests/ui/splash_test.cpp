@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "../app/temp_folder.h"
-#include "app/archive.h"
-#include "app/files.h"
-#include "app/input.h"
-#include "app/lmo_format.h"
-#include "app/timer.h"
-#include "app/wide.h"
+#include "core/archive.h"
+#include "core/files.h"
+#include "core/input.h"
+#include "core/lmo_format.h"
+#include "core/timer.h"
+#include "core/wide.h"
 #include "ui/pages.h"
 #include "ui/splash.h"
 #include "ui_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/winmsg.h"
+#include "core/winmsg.h"
 #include "ui_fixture.h"
 
 namespace {

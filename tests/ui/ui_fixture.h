@@ -7,9 +7,9 @@
 #include <cstring>
 #include <functional>
 
-#include "app/config.h"
-#include "app/input.h"
-#include "app/timer.h"
+#include "core/config.h"
+#include "core/input.h"
+#include "core/timer.h"
 #include "platform/recording_device.h"
 #include "render/fonts.h"
 #include "render/quads.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/winmsg.h"
 #include "audio/dsound.h"
 #include "content/lib/audio_write.h"
+#include "core/winmsg.h"
 #include "editor/editor.h"
 #include "platform/audio.h"
 #include "render/batch.h"

@@ -1,4 +1,4 @@
-#include "app/registry.h"
+#include "core/registry.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,11 +7,11 @@
 #include <map>
 #include <string>
 
-#include "app/files.h"
-#include "app/log.h"
-#include "app/memory.h"
-#include "app/token.h"
-#include "app/wide.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/token.h"
+#include "core/wide.h"
 #include "platform/system.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "app/memory.h"
+#include "core/memory.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "app/config.h"
-#include "app/errors.h"
-#include "app/log.h"
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/log.h"
 
 namespace {
 

@@ -1,17 +1,12 @@
 // ".lmo" archives: finding and checking them, looking entries up by CID,
-// loading an entry as the current entry, opening one as a stream, and the
-// bulk load of the main archive kind by kind through the loader table.
+// loading an entry as the current entry and opening one as a stream.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 
-#include "app/lmo_format.h"
-#include "render/textures.h"
-
-using LMO_Loader = void (*)();
+#include "core/lmo_format.h"
 
 inline constexpr int32_t LMO_MAX_ARCHIVES = 10;
-inline constexpr int32_t LMO_FILE_TYPE_ROWS = 40;  // the last one always stays empty
 inline constexpr int32_t LMO_NAME_SIZE = 256;      // a whole file name of the system
 
 // One opened archive. Its directory block stays in memory for the run.
@@ -36,14 +31,6 @@ struct LMO_CurrentEntry {
 };
 extern LMO_CurrentEntry lmoCurrentEntry;
 
-// One row of the loader table; an empty (null) prefix ends the table.
-struct LMO_FileType {
-    const char* prefix;  // three-letter kind, or the marker "-M-"
-    LMO_Loader loader;   // may be null: entries are only counted; the marker's runs once
-    bool keep;
-};
-extern LMO_FileType lmoFileTypes[LMO_FILE_TYPE_ROWS];
-
 // Progress of the bulk load for the loading screen.
 struct LMO_Progress {
     int32_t counter = 0;
@@ -65,16 +52,3 @@ void LMO_ReleaseBuffer();
 // A read-only stream of the entry's data: it starts at the entry's first byte
 // and ends at its last, so a reader can never run into the next entry.
 FILE* LMO_OpenCID(const char* cid, const char* mode);
-void LMO_LoadTexture(const char* cid);
-bool LMO_LoadTempTexture(TexHandle row, const char* cid);
-void LMO_AddFileType(const char* prefix, LMO_Loader loader, bool keep);
-bool LMO_LoadAll();
-bool LMO_LoadType(const char* prefix, LMO_Loader loader, bool keep);
-
-void LMO_LoadTEX();
-void LMO_LoadMTL();
-void LMO_LoadSND();
-void LMO_LoadOGG();
-void LMO_LoadPAN();
-void LMO_LoadPUP();
-void LMO_LoadBFM();

@@ -1,14 +1,13 @@
-#include "app/input.h"
+#include "core/input.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/timer.h"
-#include "app/winmsg.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/timer.h"
+#include "core/winmsg.h"
 #include "platform/dev8.h"
-#include "render/fonts.h"
 
 InputState inputState;
 CursorState cursorState;
@@ -71,7 +70,46 @@ int ButtonOf(uint32_t message, bool* down) {
     }
 }
 
+struct CodeRange {
+    uint16_t first, last;
+};
+
+// Every character a player may type (214 of them), as sorted inclusive ranges.
+constexpr CodeRange TYPEABLE[] = {
+    {0x0020, 0x0022}, {0x0024, 0x0024}, {0x0026, 0x0029}, {0x002B, 0x003B}, {0x003D, 0x003D},
+    {0x003F, 0x005A}, {0x005C, 0x005C}, {0x005F, 0x005F}, {0x0061, 0x007A}, {0x00A1, 0x00A1},
+    {0x00AB, 0x00AB}, {0x00BB, 0x00BB}, {0x00BF, 0x00CB}, {0x00CD, 0x00CF}, {0x00D1, 0x00D1},
+    {0x00D3, 0x00D6}, {0x00D8, 0x00DC}, {0x00DF, 0x00EB}, {0x00ED, 0x00EF}, {0x00F1, 0x00F1},
+    {0x00F3, 0x00F6}, {0x00F8, 0x00FC}, {0x00FF, 0x00FF}, {0x0132, 0x0133}, {0x0153, 0x0153},
+    {0x0178, 0x0178}, {0x0401, 0x0401}, {0x0410, 0x044F}, {0x0451, 0x0451}, {0x2018, 0x2019},
+    {0x201C, 0x201E}, {0x2026, 0x2026},
+};
+
+// Typeable characters that cannot stand in a file name.
+constexpr uint16_t FILE_UNSAFE[] = {
+    0x005C, 0x002F, 0x003A, 0x002A, 0x003F, 0x0022, 0x003C, 0x003E,
+    0x007C, 0x2018, 0x2019, 0x201C, 0x201D, 0x201E, 0x2026,
+};
+
+bool IsTypeable(uint32_t code) {
+    for (const CodeRange& r : TYPEABLE)
+        if (code >= r.first && code <= r.last) return true;
+    return false;
+}
+
+bool IsFileUnsafe(uint32_t code) {
+    for (uint16_t c : FILE_UNSAFE)
+        if (code == c) return true;
+    return false;
+}
+
 }  // namespace
+
+char16_t FNT_FilterChar(uint32_t code, bool allowFileUnsafe) {
+    if (!IsTypeable(code)) return 0;
+    if (!allowFileUnsafe && IsFileUnsafe(code)) return 0;
+    return static_cast<char16_t>(code);
+}
 
 void INP_OnKey(uint32_t vk, int down) {
     if (vk > 255) return;

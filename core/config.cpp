@@ -1,11 +1,11 @@
-#include "app/config.h"
+#include "core/config.h"
 
 #include <cstdio>
 
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/memory.h"
-#include "app/token.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/memory.h"
+#include "core/token.h"
 #include "platform/system.h"
 
 AppConfig appConfig;

@@ -1,4 +1,4 @@
-#include "app/token.h"
+#include "core/token.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "app/files.h"
-#include "app/memory.h"
-#include "app/wide.h"
+#include "core/files.h"
+#include "core/memory.h"
+#include "core/wide.h"
 
 TokenSettings tokenSettings;
 TokenState tokenState;

@@ -1,14 +1,14 @@
-#include "app/log.h"
+#include "core/log.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/memory.h"
+#include "core/appwindow.h"
+#include "core/errors.h"
+#include "core/files.h"
+#include "core/memory.h"
 #include "platform/system.h"
 
 namespace {

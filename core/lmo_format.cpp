@@ -1,4 +1,4 @@
-#include "app/lmo_format.h"
+#include "core/lmo_format.h"
 
 #include <bit>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/wide.h"
+#include "core/wide.h"
 
 int32_t WSTR_Len(const char16_t* text) {
     if (!text) return 0;

@@ -1,4 +1,4 @@
-#include "app/errors.h"
+#include "core/errors.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -6,13 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "app/input.h"
-#include "app/log.h"
-#include "app/timer.h"
-#include "audio/sound.h"
+#include "core/appwindow.h"
+#include "core/hooks.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/timer.h"
 #include "platform/system.h"
-#include "render/device.h"
 
 SupportSettings supportSettings;
 
@@ -25,7 +24,10 @@ char g_dxText[64];
 char g_hexText[3];
 
 // The display adapter's name as the device recorded it.
-const char* CardName() { return deviceState.cardName[0] ? deviceState.cardName : "No Card Found"; }
+const char* CardName() {
+    const char* name = appHooks.cardName();
+    return name && name[0] ? name : "No Card Found";
+}
 
 bool SafeInQuery(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
@@ -65,7 +67,7 @@ bool APP_FatalError(const char* format, ...) {
     g_fatalShown = true;
     appWindow.active = 0;
     appWindow.renderReady = 0;
-    SND_Update();
+    appHooks.updateSound();
 
     char text[1024 + 64 + 8];
     va_list ap;
@@ -80,7 +82,7 @@ bool APP_FatalError(const char* format, ...) {
     std::snprintf(caption, sizeof caption, "%s Report", APP_PRODUCT_NAME);
     LOG_Fatal("%s : %s", caption, text);
 
-    SetToWindowed();
+    appHooks.toWindowed();
 
     std::string box = std::string(APP_PRODUCT_NAME) + " has encountered the following problem :    \n\"" + text + "\"    ";
     plat::ShowMessageBox(plat::BoxIcon::Warning, false, caption, box.c_str());
@@ -133,7 +135,7 @@ void APP_InvalidResources(const char* caption) {
 void APP_OpenURL(const char* format, ...) {
     appWindow.active = 0;
     appWindow.renderReady = 0;
-    SND_Update();
+    appHooks.updateSound();
     char url[512];
     va_list ap;
     va_start(ap, format);
@@ -142,7 +144,7 @@ void APP_OpenURL(const char* format, ...) {
     for (char* p = url; *p; ++p)
         if (*p == ' ' || *p == '#') *p = '-';
     LOG_Write("Opening URL = \"%s\"", url);
-    SetToWindowed();
+    appHooks.toWindowed();
     // Only web pages are handed to the browser.
     if (std::strncmp(url, "http://", 7) == 0 || std::strncmp(url, "https://", 8) == 0) plat::OpenURL(url);
     appWindow.active = 1;

@@ -64,5 +64,9 @@ void INP_SetCursor(plat::Cursor* cursor);
 void INP_DefaultCursor();
 void INP_HideCursor();
 
+// The code when it may be typed (and, unless allowFileUnsafe, may stand in a
+// file name); else 0.
+char16_t FNT_FilterChar(uint32_t code, bool allowFileUnsafe);
+
 // Tests: forget every button, timer and pending state.
 void INP_ResetForTests();

@@ -1,8 +1,8 @@
-#include "app/timer.h"
+#include "core/timer.h"
 
-#include "app/log.h"
+#include "core/log.h"
+#include "core/random.h"
 #include "platform/platform.h"
-#include "render/maths.h"
 
 FrameTimer frameTimer;
 

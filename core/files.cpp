@@ -1,15 +1,15 @@
-#include "app/files.h"
+#include "core/files.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/log.h"
-#include "app/memory.h"
-#include "app/wide.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "core/wide.h"
 #include "platform/system.h"
 
 AppPaths appPaths;

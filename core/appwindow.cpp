@@ -1,0 +1,4 @@
+#include "core/appwindow.h"
+
+AppWindow appWindow;
+const char* APP_commandLine = "";
