@@ -13,6 +13,7 @@
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/log.h"
+#include "core/mathconst.h"
 #include "core/timer.h"
 #include "render/device.h"
 
@@ -21,7 +22,6 @@ SoundState soundState;
 namespace {
 
 constexpr int32_t kFirstSampleRow = 3;
-constexpr float kPi = 3.14159265358979f;
 
 bool SoundOff() { return appConfig.noSound != 0; }
 
@@ -278,7 +278,7 @@ float SND_Attenuation(float volume, float fadeLevel, int32_t category) {
     if (category == SND_CAT_EFFECTS || category == SND_CAT_INTERFACE) v *= soundState.effectsVolume;
     else if (category == SND_CAT_MUSIC) v = mp3State.playing ? 0.0f : v * soundState.musicVolume;
     v = std::clamp(v * soundState.masterLevel, 0.0f, 1.0f);
-    float a = (1.0f - std::sin(v * kPi / 2.0f)) * 0.5f;
+    float a = (1.0f - std::sin(v * MATH_PI / 2.0f)) * 0.5f;
     if (a >= 0.49f || soundState.mute) a = 1.0f;
     return a;
 }

@@ -7,10 +7,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/random.h"  // the maths' random directions draw from it, and so do its callers
-
-constexpr float MATH_PI = 3.14159265f;
-constexpr float MATH_TWO_PI = 6.2831855f;
+#include "core/mathconst.h"  // pi, for the maths and its callers
+#include "core/random.h"     // the maths' random directions draw from it, and so do its callers
 
 // Three packed floats; the default constructor leaves them uninitialised so
 // that big static tables of vectors cost nothing to set up.

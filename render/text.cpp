@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "core/input.h"
 #include "core/log.h"
+#include "core/mathconst.h"
 #include "core/timer.h"
 #include "render/language.h"
 #include "render/quads.h"
@@ -541,7 +542,7 @@ bool TXT_CharEffect(int32_t i) {
         float p = 1.5f * t - 0.1f * fi;
         float g = std::fmod(p, 2.0f);
         if (g > 1) g = 1;
-        float h = 0.5f * std::sin(2 * 3.14159265f * g);
+        float h = 0.5f * std::sin(2 * MATH_PI * g);
         QUAD_Rotate(-0.5f * h);
         h = std::max(h, 0.0f);
         QUAD_Scale(1 + h, -1, -1);

@@ -14,6 +14,7 @@
 #include "core/archive.h"
 #include "core/config.h"
 #include "core/input.h"
+#include "core/mathconst.h"
 #include "core/timer.h"
 #include "core/errors.h"
 #include "core/log.h"
@@ -572,8 +573,6 @@ bool PAG_Load(const char* cid, int32_t slot, bool applyStyles, bool skipPostLoad
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 float ScreenW() { return (float)appConfig.width; }
 float ScreenH() { return (float)appConfig.height; }
 
@@ -688,7 +687,7 @@ void PAG_ApplyPictureEffect(PagePicture* picture, PictureEffect* e, bool advance
     const float dt = advance ? frameTimer.gameDt : 0;
     switch (e->type) {
     case PFX_TYPE_ROTATION:
-        e->phase1 = Wrap(e->phase1 + e->p1 * dt, 2 * kPi);
+        e->phase1 = Wrap(e->phase1 + e->p1 * dt, 2 * MATH_PI);
         QUAD_RotateAbout(e->phase1, picture->x, picture->y);
         break;
     case PFX_TYPE_UV_SCROLL:
@@ -701,7 +700,7 @@ void PAG_ApplyPictureEffect(PagePicture* picture, PictureEffect* e, bool advance
         float* phases[4] = {&e->phase1, &e->phase2, &e->phase3, &e->phase4};
         for (int k = 0; k < 4; ++k) {
             *phases[k] += speeds[k] * e->p1 * dt;
-            if (*phases[k] > 2 * kPi) *phases[k] -= 2 * kPi;
+            if (*phases[k] > 2 * MATH_PI) *phases[k] -= 2 * MATH_PI;
         }
         const float aw = e->p2 * ScreenW(), ah = e->p2 * ScreenH();
         const float out[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};

@@ -19,7 +19,6 @@ SkinState skinState;
 namespace {
 
 WidgetState& ws = widgetState;
-constexpr float kPi = 3.14159265f;
 
 float TextWidth(const char* text, float sx, float sy) {
     float w = 0;
@@ -223,13 +222,13 @@ void SKIN_DrawWavyEdge(float y, float amplitude, float speed, float brightness, 
         const float first = a * std::sin(l + (y + x) * 10);
         return y + (flip ? -first : first) + a * std::sin((y + x) * 6 + l / 2);
     };
-    auto half = [&](float x) { return a * (std::sin(x * 13 + 2 * l) / 2 + 0.75f) * 0.9f * std::sin(x * kPi); };
+    auto half = [&](float x) { return a * (std::sin(x * 13 + 2 * l) / 2 + 0.75f) * 0.9f * std::sin(x * MATH_PI); };
     for (int i = 0; i < 32; ++i) {
         const float x0 = (float)i / 32, x1 = (float)(i + 1) / 32;
         const float c0 = centre(x0), c1 = centre(x1), t0 = half(x0), t1 = half(x1);
         QUAD_SetCorners(x0, c0 - t0, x1, c1 - t1, x0, c0 + t0, x1, c1 + t1);
         QUAD_SetUV(3 * x0, 0, 3 * x1, 1);
-        const float grey = g * std::sin(x0 * kPi);
+        const float grey = g * std::sin(x0 * MATH_PI);
         QUAD_SetColour(grey, grey, grey, 1);
         QUAD_Draw();
     }

@@ -5,6 +5,7 @@
 
 #include "core/config.h"
 #include "core/input.h"
+#include "core/mathconst.h"
 #include "core/timer.h"
 #include "audio/sound.h"
 #include "core/winmsg.h"
@@ -21,8 +22,6 @@ WidgetState widgetState;
 namespace {
 
 WidgetState& ws = widgetState;
-
-constexpr float kPi = 3.14159265f;
 
 int32_t ItemIndex() { return ws.itemId >= 0 && ws.itemId < UI_MAX_ITEMS ? ws.itemId : 0; }
 
@@ -348,7 +347,7 @@ bool UI_ImageButton(int* result, int32_t value, int32_t textureNormal, int32_t t
         QUAD_SetUV(0.99f, 0.01f, 0.01f, 0.99f);
     else
         QUAD_SetUV(0.01f, 0.01f, 0.99f, 0.99f);
-    if (quarterTurn) QUAD_RotateAbout(kPi / 2, x, y);
+    if (quarterTurn) QUAD_RotateAbout(MATH_PI / 2, x, y);
     QUAD_RotateAbout(ws.rotation, x, y);
     QUAD_Draw();
     UI_EndWidget();

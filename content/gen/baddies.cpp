@@ -10,10 +10,9 @@
 #include "content/lib/mesh_write.h"
 #include "content/lib/png_write.h"
 #include "content/lib/registry.h"
+#include "core/mathconst.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 uint8_t Byte(float v) { return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
 
@@ -53,7 +52,7 @@ void Emit(ContentSink& sink, const char* cid, MeshBuilder& b) { sink.Add(cid, b.
 // centred at (cx, cy), with outward faces and closed ends.
 void Prism(MeshBuilder& b, int n, float r0, float r1, float z0, float z1, float cx = 0, float cy = 0) {
     for (int i = 0; i < n; ++i) {
-        const float a0 = 2 * kPi * (float)i / (float)n, a1 = 2 * kPi * (float)(i + 1) / (float)n;
+        const float a0 = 2 * MATH_PI * (float)i / (float)n, a1 = 2 * MATH_PI * (float)(i + 1) / (float)n;
         const Vect p0(cx + r0 * std::cos(a0), cy + r0 * std::sin(a0), z0), p1(cx + r0 * std::cos(a1), cy + r0 * std::sin(a1), z0);
         const Vect q0(cx + r1 * std::cos(a0), cy + r1 * std::sin(a0), z1), q1(cx + r1 * std::cos(a1), cy + r1 * std::sin(a1), z1);
         b.AddQuad(p0, p1, q1, q0);
@@ -65,7 +64,7 @@ void Prism(MeshBuilder& b, int n, float r0, float r1, float z0, float z1, float 
 // A prism lying along y (its axis from y0 to y1), for barrels and pods.
 void Tube(MeshBuilder& b, int n, float r, float y0, float y1, float cx, float cz) {
     for (int i = 0; i < n; ++i) {
-        const float a0 = 2 * kPi * (float)i / (float)n, a1 = 2 * kPi * (float)(i + 1) / (float)n;
+        const float a0 = 2 * MATH_PI * (float)i / (float)n, a1 = 2 * MATH_PI * (float)(i + 1) / (float)n;
         auto at = [&](float a, float y) { return Vect(cx + r * std::cos(a), y, cz + r * std::sin(a)); };
         b.AddQuad(at(a0, y1), at(a1, y1), at(a1, y0), at(a0, y0));
         b.AddQuad(Vect(cx, y1, cz), at(a1, y1), at(a0, y1), Vect(cx, y1, cz));
@@ -76,7 +75,7 @@ void Tube(MeshBuilder& b, int n, float r, float y0, float y1, float cx, float cz
 // A sphere of radius r at c.
 void Sphere(MeshBuilder& b, float r, const Vect& c, int rings = 6, int segments = 10) {
     auto at = [&](int i, int j) {
-        const float th = kPi * (float)i / (float)rings, ph = 2 * kPi * (float)j / (float)segments;
+        const float th = MATH_PI * (float)i / (float)rings, ph = 2 * MATH_PI * (float)j / (float)segments;
         return Vect(std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th));
     };
     for (int i = 0; i < rings; ++i)

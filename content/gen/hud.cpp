@@ -6,6 +6,7 @@
 
 #include "content/lib/png_write.h"
 #include "content/lib/registry.h"
+#include "core/mathconst.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ PngCanvas Rings() {
             const float outer = std::max(0.0f, 1.0f - std::fabs(r - 0.9f) / 0.05f);
             const float arcs = std::sin(a * 3.0f) > -0.3f ? 1.0f : 0.15f;
             const float inner = 0.4f * std::max(0.0f, 1.0f - std::fabs(r - 0.7f) / 0.025f);
-            const float ticks = (std::fmod(a + 7.0f * 3.14159265f, 3.14159265f / 8.0f) < 0.06f && r > 0.74f && r < 0.84f)
+            const float ticks = (std::fmod(a + 7.0f * MATH_PI, MATH_PI / 8.0f) < 0.06f && r > 0.74f && r < 0.84f)
                                     ? 0.6f
                                     : 0.0f;
             const float v = outer * arcs + inner + ticks;
@@ -63,7 +64,7 @@ PngCanvas Overlays() {
     PngCanvas c(n, n, 0x000000FFu);
     for (int32_t y = 0; y < n; y++)
         for (int32_t x = 0; x < n; x++) {
-            const float scan = 0.5f + 0.5f * std::sin(float(y) * 3.14159265f * 2.0f / 4.0f);
+            const float scan = 0.5f + 0.5f * std::sin(float(y) * MATH_PI * 2.0f / 4.0f);
             const float grain = Noise(uint32_t(x / 2), uint32_t(y), 7);
             // Faint enough that the panels' white figures stay clear over it.
             const float streak = Noise(uint32_t(x / 16), uint32_t(y / 2), 11) > 0.85f ? 0.35f : 0.0f;

@@ -10,10 +10,9 @@
 
 #include "content/lib/mesh_write.h"
 #include "content/lib/registry.h"
+#include "core/mathconst.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 void Emit(ContentSink& sink, const char* cid, MeshBuilder& b) { sink.Add(cid, b.Write()); }
 
@@ -108,7 +107,7 @@ void Window(ContentSink& sink, const char* cid) {
 // top), with outward faces.
 void Prism(MeshBuilder& b, int n, float r0, float r1, float z0, float z1, float cy = 0) {
     for (int i = 0; i < n; ++i) {
-        const float a0 = 2 * kPi * (float)i / (float)n, a1 = 2 * kPi * (float)(i + 1) / (float)n;
+        const float a0 = 2 * MATH_PI * (float)i / (float)n, a1 = 2 * MATH_PI * (float)(i + 1) / (float)n;
         const Vect p0(r0 * std::cos(a0), cy + r0 * std::sin(a0), z0), p1(r0 * std::cos(a1), cy + r0 * std::sin(a1), z0);
         const Vect q0(r1 * std::cos(a0), cy + r1 * std::sin(a0), z1), q1(r1 * std::cos(a1), cy + r1 * std::sin(a1), z1);
         b.AddQuad(p0, p1, q1, q0);
@@ -145,7 +144,7 @@ void Ring(ContentSink& sink, const char* cid, float r, float tilt) {
     const int n = 24;
     const float w = 0.08f, t = 0.03f;
     for (int i = 0; i < n; ++i) {
-        const float a0 = 2 * kPi * (float)i / (float)n, a1 = 2 * kPi * (float)(i + 1) / (float)n;
+        const float a0 = 2 * MATH_PI * (float)i / (float)n, a1 = 2 * MATH_PI * (float)(i + 1) / (float)n;
         auto at = [&](float a, float rad, float z) {
             return Vect(rad * std::cos(a), rad * std::sin(a), z + tilt * std::sin(a));
         };
@@ -165,7 +164,7 @@ void Ball(ContentSink& sink) {
     const int rings = 8, segments = 12;
     const float r = 0.2f;
     auto at = [&](int i, int j) {
-        const float th = kPi * (float)i / (float)rings, ph = 2 * kPi * (float)j / (float)segments;
+        const float th = MATH_PI * (float)i / (float)rings, ph = 2 * MATH_PI * (float)j / (float)segments;
         return Vect(r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph), r * std::cos(th));
     };
     for (int i = 0; i < rings; ++i)

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "content/lib/audio_write.h"
+#include "core/mathconst.h"
 #include "lib/registry.h"
 
 namespace {
 
 constexpr int32_t kRate = 44100;
-constexpr float kTau = 6.28318530718f;
 constexpr float kBeat = 0.5f;  // 120 beats a minute
 
 float NoteHz(int32_t semitonesFromA) { return 440.0f * std::pow(2.0f, float(semitonesFromA) / 12.0f); }
@@ -34,7 +34,7 @@ struct Track {
         for (int32_t i = 0; i < n && a + i < int32_t(pcm.size()); ++i) {
             float t = float(i) / kRate;
             float env = std::min(1.0f, t * 200.0f) * std::exp(-3.0f * t / length) * std::min(1.0f, float(n - i) / 200.0f);
-            float s = std::sin(kTau * hz * t) + bright * 0.5f * std::sin(kTau * 2 * hz * t) + bright * 0.25f * std::sin(kTau * 3 * hz * t);
+            float s = std::sin(MATH_TWO_PI * hz * t) + bright * 0.5f * std::sin(MATH_TWO_PI * 2 * hz * t) + bright * 0.25f * std::sin(MATH_TWO_PI * 3 * hz * t);
             pcm[size_t(a + i)] += amp * env * s;
         }
     }
@@ -44,7 +44,7 @@ struct Track {
         for (int32_t i = 0; i < kRate / 6 && a + i < int32_t(pcm.size()); ++i) {
             float t = float(i) / kRate;
             phase += (50 + 100 * std::exp(-t * 30)) / kRate;
-            pcm[size_t(a + i)] += 0.6f * std::exp(-t * 18) * std::sin(kTau * phase);
+            pcm[size_t(a + i)] += 0.6f * std::exp(-t * 18) * std::sin(MATH_TWO_PI * phase);
         }
     }
     void Hat(float start, SynthNoise& noise, float amp) {
@@ -110,7 +110,7 @@ std::vector<float> Voice(int32_t line) {
             for (int32_t h = 1; h < 20; ++h) {
                 float hz = pitch * float(h);
                 float w = std::exp(-std::pow((hz - f[0]) / 200.0f, 2.0f)) + 0.6f * std::exp(-std::pow((hz - f[1]) / 300.0f, 2.0f));
-                glottal += w * std::sin(kTau * hz * t) / float(h) * 3.0f;
+                glottal += w * std::sin(MATH_TWO_PI * hz * t) / float(h) * 3.0f;
             }
             tr.pcm[size_t(a + i)] += 0.3f * env * glottal;
         }

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "content/lib/audio_write.h"
+#include "core/mathconst.h"
 #include "lib/registry.h"
 
 namespace {
 
 constexpr int32_t kRate = 22050;
-constexpr float kTau = 6.28318530718f;
 
 using Voice = std::function<float(float t, float u, SynthNoise& noise)>;  // t seconds, u 0..1 of the length
 
@@ -37,7 +37,7 @@ std::vector<float> Render(float seconds, uint32_t seed, const Voice& voice) {
 }
 
 float Decay(float u, float k) { return std::exp(-k * u); }
-float Sine(float hz, float t) { return std::sin(kTau * hz * t); }
+float Sine(float hz, float t) { return std::sin(MATH_TWO_PI * hz * t); }
 float Square(float hz, float t) { return Sine(hz, t) >= 0 ? 0.6f : -0.6f; }
 
 // Integrates a changing frequency so a sweep stays smooth.
@@ -46,7 +46,7 @@ struct Sweep {
     float Step(float hz) {
         phase += hz / kRate;
         phase -= std::floor(phase);
-        return std::sin(kTau * phase);
+        return std::sin(MATH_TWO_PI * phase);
     }
 };
 
