@@ -73,7 +73,8 @@ MapSquare* CursorSquare() {
     return &mapGrid[std::clamp(editorState.cursorY, 0, MAP_HEIGHT - 1)][std::clamp(editorState.cursorX, 0, MAP_WIDTH - 1)];
 }
 
-void HeightPanel(float& y) {
+// The pressure slider and the radius stepper the height and colour brushes share.
+void BrushRows(float& y) {
     EDT_Slider(&editorState.pressure, "Pressure", 0.1f, y);
     y += kRow;
     char text[48];
@@ -109,11 +110,7 @@ void ToolPanel(float& y, float step) {
         break;
     }
     case EDITOR_COLOR:
-        EDT_Slider(&editorState.pressure, "Pressure", 0.1f, y);
-        y += kRow;
-        std::snprintf(text, sizeof text, "Radius : %d", editorState.radius);
-        editorState.radius = std::clamp(editorState.radius + Stepper(text, y, 0xDB, 0xDD), 1, 8);
-        y += kRow;
+        BrushRows(y);
         EDT_Slider(&editorState.brushColour[0], "R", 0.1f, y);
         y += kRow;
         EDT_Slider(&editorState.brushColour[1], "G", 0.1f, y);
@@ -209,7 +206,7 @@ void ToolPanel(float& y, float step) {
         break;
     }
     default:  // HILLS, FLATTEN, SET SQUARE and no tool yet
-        HeightPanel(y);
+        BrushRows(y);
         std::snprintf(text, sizeof text, "Height : %0.2f", editorState.brushHeight);
         editorState.brushHeight += 0.1f * step * (float)Stepper(text, y, 0xBD, 0xBB);
         y += kRow;

@@ -22,8 +22,6 @@ HudState hudState;
 
 namespace {
 
-constexpr int32_t MODE_IN_LEVEL = 2;
-
 struct HudTextures {
     TexHandle white, glare, rings, bars, overlays;
 };
@@ -85,7 +83,7 @@ void Label(const char* text, float x0, float y0, float x1, float y1, float r, fl
 }
 
 bool InPlay() {
-    return modeState.current == MODE_IN_LEVEL && !editorState.active && !modeState.changePending &&
+    return modeState.current == GM_LEVEL && !editorState.active && !modeState.changePending &&
            modeState.tipPage[0] == 0;
 }
 
