@@ -164,8 +164,8 @@ void DrawDecals() {
     for (int32_t i = 0; i < levelState.decalCount; ++i) {
         const LevelDecal& d = levelState.decals[i];
         if (!((s - 2) < (float)d.y1 && (float)d.y0 < s + 18)) continue;
-        Material* m = MTL_Get(d.material);
-        if (!m || m->type != MTL_TYPE_PNCT) continue;
+        Material* m = MTL_GetOfType(d.material, MTL_TYPE_PNCT);
+        if (!m) continue;
         // The reader keeps decals inside the grid; hold them there all the same.
         const int32_t x0 = std::max(d.x0, 0), x1 = std::min(d.x1, MAP_WIDTH - 1);
         const int32_t y0 = std::max(d.y0, 0), y1 = std::min(d.y1, MAP_HEIGHT - 1);

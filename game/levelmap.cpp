@@ -71,8 +71,7 @@ void MAP_InitMaterials() {
         levelState.materialSlots[k] = nullptr;
         int32_t index = MTL_Find(kSlotMaterials[k]);
         if (index == 0) continue;
-        Material* m = MTL_Get(index);
-        if (m && m->type == MTL_TYPE_PNCT) levelState.materialSlots[k] = m;
+        levelState.materialSlots[k] = MTL_GetOfType(index, MTL_TYPE_PNCT);
     }
     levelState.materialSlots[0] = nullptr;
 }

@@ -42,13 +42,6 @@ const FlareElement flareElements[17] = {
 
 namespace {
 
-// The screen-quad material of a handle, or null unless it is of type 2.
-Material* ScreenMaterial(int32_t handle) {
-    if (handle <= 0) return nullptr;
-    Material* m = MTL_Get(handle);
-    return (m && m->type == MTL_TYPE_PRCT) ? m : nullptr;
-}
-
 float ScreenWidth() { return (float)appConfig.width; }
 float ScreenHeight() { return (float)appConfig.height; }
 
@@ -132,7 +125,7 @@ void FX_SetCustomGlare(int32_t material, float uLeft, float vTop, float uRight, 
 }
 
 void FX_DrawLensFlare(const Vect* point, float intensity, float range) {
-    Material* m = ScreenMaterial(MTL_Find("MTL_FX_LENS"));
+    Material* m = MTL_GetOfType(MTL_Find("MTL_FX_LENS"), MTL_TYPE_PRCT);
     if (!m || !point) return;
     CAM_ResetWorld();
     Vect p;
@@ -163,7 +156,7 @@ void FX_DrawGlare(const Vect* point, int32_t kind, float red, float green, float
         u0 = (float)(kind % 2) * 0.5f, v0 = (float)(kind / 2) * 0.5f;
         u1 = u0 + 0.5f, v1 = v0 + 0.5f;
     }
-    Material* m = ScreenMaterial(handle);
+    Material* m = MTL_GetOfType(handle, MTL_TYPE_PRCT);
     if (!m) return;
     QUAD_SetColour(red, green, blue, 1);
     QUAD_SetUV(u0, v0, u1, v1);

@@ -12,15 +12,9 @@ LineState lineState;
 
 namespace {
 
-Material* LineMaterial() {
-    if (lineState.material <= 0) return nullptr;
-    Material* m = MTL_Get(lineState.material);
-    return (m && m->type == MTL_TYPE_PNCT) ? m : nullptr;
-}
-
 // Queues the world quad with the given corners, facing the camera.
 void QueueQuad(const Vect& p0, const Vect& p1, const Vect& p2, const Vect& p3) {
-    Material* m = LineMaterial();
+    Material* m = MTL_GetOfType(lineState.material, MTL_TYPE_PNCT);
     if (!m) return;
     const Vect normal = -camera.forward;
     const float* c = lineState.colour;
@@ -49,8 +43,7 @@ void LINE_SetColour(float r, float g, float b) {
 void LINE_SetWidth(float width) { lineState.width = width; }
 
 void LINE_SetMaterial(int32_t material, int32_t textureMode) {
-    Material* m = material > 0 ? MTL_Get(material) : nullptr;
-    lineState.material = (m && m->type == MTL_TYPE_PNCT) ? material : 0;
+    lineState.material = MTL_GetOfType(material, MTL_TYPE_PNCT) ? material : 0;
     lineState.textureMode = textureMode;
     if (textureMode == LINE_TEX_FIXED) WQUAD_SetUV(0, 0, 1, 1);
 }

@@ -275,6 +275,12 @@ Material* MTL_Get(int32_t index) {
     return materialRegistry.entries[index];
 }
 
+Material* MTL_GetOfType(int32_t index, int32_t type) {
+    if (index <= 0 || index >= MTL_MAX) return nullptr;
+    Material* m = materialRegistry.entries[index];
+    return m && m->type == type ? m : nullptr;
+}
+
 int32_t MTL_OrderFromName(const char* name) {
     if (!name) name = "";
     for (const OrderName& row : kOrders)

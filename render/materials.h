@@ -134,6 +134,9 @@ int32_t MTL_Find(const char* name);
 // The material at index. An index that holds no material gives an inert
 // material that queues and draws nothing, never memory outside the registry.
 Material* MTL_Get(int32_t index);
+// The material at index when it is a renderer of the given type (MTL_TYPE_*),
+// else null: no material there, or one that draws another kind of geometry.
+Material* MTL_GetOfType(int32_t index, int32_t type);
 // The draw-order value of a DrawOrder name; 50 (and a log line) when unknown.
 int32_t MTL_OrderFromName(const char* name);
 // The material made for a texture: "MTL" + textureCid[3..] + suffix. type -1

@@ -769,8 +769,7 @@ void PFX_Draw() {
         // Neighbours of one type share one lookup; only PNCT quad materials draw.
         if (type->material != lastHandle) {
             lastHandle = type->material;
-            Material* m = lastHandle > 0 && lastHandle < MTL_MAX ? materialRegistry.entries[lastHandle] : nullptr;
-            material = m && m->type == MTL_TYPE_PNCT ? m : nullptr;
+            material = MTL_GetOfType(lastHandle, MTL_TYPE_PNCT);
         }
         if (!material) continue;
 

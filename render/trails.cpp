@@ -21,12 +21,6 @@ StreamerTrailPool streamerTrailPool;
 
 namespace {
 
-Material* MaterialOfType(int32_t handle, int32_t type) {
-    if (handle <= 0) return nullptr;
-    Material* m = MTL_Get(handle);
-    return (m && m->type == type) ? m : nullptr;
-}
-
 float Distance3(const Vect& a, const Vect& b) { return (a - b).Length(); }
 
 }  // namespace
@@ -41,7 +35,7 @@ void THRUST_Reset() {
 }
 
 void THRUST_SetMaterial(int32_t material) {
-    thrustState.material = MaterialOfType(material, MTL_TYPE_PRCT) ? material : 0;
+    thrustState.material = MTL_GetOfType(material, MTL_TYPE_PRCT) ? material : 0;
 }
 
 void THRUST_SetColour(float r, float g, float b) {
@@ -57,7 +51,7 @@ void THRUST_SetFlicker(float flicker) { thrustState.flicker = flicker; }
 
 void THRUST_Draw(int32_t n, float length, float width) {
     const ThrustState& t = thrustState;
-    Material* m = MaterialOfType(t.material, MTL_TYPE_PRCT);
+    Material* m = MTL_GetOfType(t.material, MTL_TYPE_PRCT);
     GameObject* obj = objectLists.current;
     if (!m || !obj) return;
     if (width < 0) width = 0.4f * length;
@@ -192,7 +186,7 @@ void TRAIL_UpdateAll() {
             t.points[i] = t.points[i - 1] + along * t.segmentLength;
             t.velocities[i] = (t.points[i] - old) * 0.75f;
         }
-        Material* m = MaterialOfType(t.material, MTL_TYPE_PNCT);
+        Material* m = MTL_GetOfType(t.material, MTL_TYPE_PNCT);
         if (!m) continue;
         WQUAD_SetUV(0, 0, 1, 1);
         WQUAD_SetColour(t.colour.r / 255.0f, t.colour.g / 255.0f, t.colour.b / 255.0f, t.colour.a / 255.0f);
