@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "game/objects.h"
 #include "platform/dev8.h"
+#include "render/entry_reader.h"
 #include "render/materials.h"
 #include "render/puppets.h"
 
@@ -16,35 +17,6 @@ MeshTable meshTable;
 namespace {
 
 // --- Reading the entry ------------------------------------------------------
-
-// Little-endian reads at byte offsets of the entry; the caller has checked
-// that the bytes are inside it.
-struct EntryReader {
-    const uint8_t* bytes;
-    int64_t size;
-
-    uint32_t U32(int64_t at) const {
-        uint32_t v;
-        std::memcpy(&v, bytes + at, 4);
-        return v;
-    }
-    int32_t I32(int64_t at) const { return (int32_t)U32(at); }
-    uint16_t U16(int64_t at) const {
-        uint16_t v;
-        std::memcpy(&v, bytes + at, 2);
-        return v;
-    }
-    float F32(int64_t at) const {
-        float v;
-        std::memcpy(&v, bytes + at, 4);
-        return v;
-    }
-    Vect V3(int64_t at) const { return Vect(F32(at), F32(at + 4), F32(at + 8)); }
-    // True when count records of recordSize bytes at offset fit in the entry.
-    bool Fits(int64_t offset, int64_t count, int64_t recordSize) const {
-        return offset >= 0 && count >= 0 && offset <= size && count * recordSize <= size - offset;
-    }
-};
 
 // How many records of each array a mesh has; also the layout of its block.
 struct MeshCounts {
@@ -121,8 +93,8 @@ MESH* AllocMesh(const MeshCounts& c, int32_t* bytes, const char* tag) {
 }
 
 // Checks a whole entry and reads it into a new MESH. Null with *why set when
-// the entry is damaged.
-MESH* ReadEntry(const EntryReader& r, int32_t* bytes, const char** why) {
+// the entry is damaged. Every array is checked to fit before it is read.
+MESH* ReadEntry(EntryReader& r, int32_t* bytes, const char** why) {
     MeshCounts c;
     const int64_t vOff = r.U32(0x28), iOff = r.U32(0x30), pOff = r.U32(0x38);
     c.vertices = r.I32(0x2C);
@@ -211,11 +183,11 @@ MESH* ReadEntry(const EntryReader& r, int32_t* bytes, const char** why) {
     MESH* m = AllocMesh(c, bytes, "MESH_Load");
     if (!m) return *why = "no memory", nullptr;
     m->radius = r.F32(0x08);
-    if (c.vertices) std::memcpy(m->vertices, r.bytes + vOff, (size_t)c.vertices * 36);
-    if (c.indices) std::memcpy(m->indices, r.bytes + iOff, (size_t)c.indices * 2);
-    if (c.parts) std::memcpy(m->parts, r.bytes + pOff, (size_t)c.parts * BFM_PART_SIZE);
+    if (c.vertices) std::memcpy(m->vertices, r.data + vOff, (size_t)c.vertices * 36);
+    if (c.indices) std::memcpy(m->indices, r.data + iOff, (size_t)c.indices * 2);
+    if (c.parts) std::memcpy(m->parts, r.data + pOff, (size_t)c.parts * BFM_PART_SIZE);
     for (int s = 0; s < MESH_MATERIAL_SLOTS; ++s) {
-        std::memcpy(m->materialNames[s], r.bytes + 0x40 + 32 * s, 31);
+        std::memcpy(m->materialNames[s], r.data + 0x40 + 32 * s, 31);
         m->materialNames[s][31] = 0;
     }
     if (c.collision) {
@@ -251,7 +223,7 @@ MESH* ReadEntry(const EntryReader& r, int32_t* bytes, const char** why) {
     }
     for (int32_t n = 0; n < c.named; ++n) {
         const int64_t at = nOff + (int64_t)n * BFM_VERTEXCID_SIZE;
-        std::memcpy(m->namedVertices[n].name, r.bytes + at, 31);
+        std::memcpy(m->namedVertices[n].name, r.data + at, 31);
         m->namedVertices[n].name[31] = 0;
         m->namedVertices[n].vertex = r.I32(r.U32(at + 32));
     }
@@ -337,8 +309,8 @@ int32_t MESH_Load(const char* cid, const void* data, int32_t size) {
     }
     if (id && meshTable.rows[id].data) return 0;  // registered once only
 
-    const EntryReader r{(const uint8_t*)data, size};
-    if (size >= 4 && r.bytes[3] != BFM_VERSION) {
+    EntryReader r{(const uint8_t*)data, size};
+    if (size >= 4 && r.data[3] != BFM_VERSION) {
         APP_FatalError("Incorrect Version (%s) : MS2", cid);
         return 0;
     }

@@ -9,6 +9,7 @@
 #include "game/objects.h"
 #include "render/batch.h"
 #include "render/camera.h"
+#include "render/entry_reader.h"
 #include "render/materials.h"
 
 PfxEffectTable pfxEffectTable;
@@ -22,36 +23,6 @@ constexpr int32_t kMaxEmissionsPerUpdate = PFX_MAX_PARTICLES;
 
 // ---------------------------------------------------------------------------
 // Reading entries
-
-// Bounds-checked little-endian reads over the entry bytes.
-struct EntryReader {
-    const uint8_t* data;
-    int64_t size;
-    const char* failure = nullptr;
-
-    bool Has(int64_t offset, int64_t bytes) const { return offset >= 0 && bytes >= 0 && offset + bytes <= size; }
-    int32_t I32(int64_t offset) {
-        if (!Has(offset, 4)) { Fail("the entry is too short"); return 0; }
-        uint32_t v = (uint32_t)data[offset] | (uint32_t)data[offset + 1] << 8 | (uint32_t)data[offset + 2] << 16 |
-                     (uint32_t)data[offset + 3] << 24;
-        return (int32_t)v;
-    }
-    float F32(int64_t offset) {
-        const uint32_t bits = (uint32_t)I32(offset);
-        float f;
-        std::memcpy(&f, &bits, 4);
-        if (!std::isfinite(f)) Fail("a number is not finite");
-        return f;
-    }
-    Vect V3(int64_t offset) { return Vect(F32(offset), F32(offset + 4), F32(offset + 8)); }
-    uint8_t U8(int64_t offset) {
-        if (!Has(offset, 1)) { Fail("the entry is too short"); return 0; }
-        return data[offset];
-    }
-    void Fail(const char* why) {
-        if (!failure) failure = why;
-    }
-};
 
 // Walks the curve data: every curve takes its arrays in turn, copied into the
 // effect's float store (the entry itself may hold them unaligned).
@@ -393,7 +364,8 @@ void PFX_LoaderHook() { PFX_Register(lmoCurrentEntry.cid, lmoCurrentEntry.buffer
 
 PfxEffect* PFX_FixUp(const char* name, const char* buffer, int32_t size) {
     if (!name) name = "";
-    EntryReader in{reinterpret_cast<const uint8_t*>(buffer), buffer ? size : 0};
+    // An effect with a number that is not finite is refused whole.
+    EntryReader in{reinterpret_cast<const uint8_t*>(buffer), buffer ? size : 0, true};
     if (!buffer || size < PFX_HEADER_SIZE) {
         LOG_Write("PFX_Register : Refused %s : the entry is too short", name);
         return nullptr;

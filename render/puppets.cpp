@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "core/timer.h"
 #include "game/objects.h"
+#include "render/entry_reader.h"
 #include "render/meshes.h"
 
 AnimTable animTable;
@@ -15,35 +16,21 @@ namespace {
 
 Matrix4 g_boneMatrices[MESH_MAX_BONES];
 
-float ReadF32(const uint8_t* at) {
-    float v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
-uint32_t ReadU32(const uint8_t* at) {
-    uint32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
-
-bool Fits(int64_t size, int64_t offset, int64_t count, int64_t recordSize) {
-    return offset >= 0 && count >= 0 && offset <= size && count * recordSize <= size - offset;
-}
-
 // Checks an entry and reads it into one block: the PanAnim, its keys and all
-// bone data. Null with *why set when the entry is damaged.
-PanAnim* ReadAnim(const uint8_t* b, int64_t size, const char** why) {
-    if (size < PAN_HEADER_SIZE) return *why = "shorter than its header", nullptr;
-    const int64_t keyOff = ReadU32(b + 4);
-    const int32_t keyCount = (int32_t)ReadU32(b + 8);
-    const int32_t boneCount = (int32_t)ReadU32(b + 12);
+// bone data. Null with *why set when the entry is damaged. The header, the
+// keys and every key's bone data are checked to fit before they are read.
+PanAnim* ReadAnim(EntryReader& r, const char** why) {
+    if (r.size < PAN_HEADER_SIZE) return *why = "shorter than its header", nullptr;
+    const int64_t keyOff = r.U32(4);
+    const int32_t keyCount = r.I32(8);
+    const int32_t boneCount = r.I32(12);
     if (keyCount < 1) return *why = "no keys", nullptr;
     if (boneCount < 0 || boneCount > MESH_MAX_BONES) return *why = "more bones than the bone table holds", nullptr;
-    if (!Fits(size, keyOff, keyCount, PAN_KEY_SIZE)) return *why = "keys outside the entry", nullptr;
+    if (!r.Fits(keyOff, keyCount, PAN_KEY_SIZE)) return *why = "keys outside the entry", nullptr;
     const int64_t boneBytes = (int64_t)boneCount * PAN_BONE_FLOATS * 4;
     for (int32_t k = 0; k < keyCount; ++k) {
-        const int64_t dataOff = ReadU32(b + keyOff + (int64_t)k * PAN_KEY_SIZE + 16);
-        if (!Fits(size, dataOff, 1, boneBytes)) return *why = "bone data outside the entry", nullptr;
+        const int64_t dataOff = r.U32(keyOff + (int64_t)k * PAN_KEY_SIZE + 16);
+        if (!r.Fits(dataOff, 1, boneBytes)) return *why = "bone data outside the entry", nullptr;
     }
     const int64_t keysAt = 64;  // after the PanAnim record, aligned
     const int64_t dataAt = keysAt + (((int64_t)keyCount * (int64_t)sizeof(PanKey) + 15) & ~(int64_t)15);
@@ -55,16 +42,16 @@ PanAnim* ReadAnim(const uint8_t* b, int64_t size, const char** why) {
     PanAnim* anim = (PanAnim*)block;
     anim->keyCount = keyCount;
     anim->boneCount = boneCount;
-    anim->secondsPerUnit = ReadF32(b + 16);
+    anim->secondsPerUnit = r.F32(16);
     anim->keys = (PanKey*)(block + keysAt);
     float* data = (float*)(block + dataAt);
     for (int32_t k = 0; k < keyCount; ++k) {
-        const uint8_t* key = b + keyOff + (int64_t)k * PAN_KEY_SIZE;
+        const int64_t key = keyOff + (int64_t)k * PAN_KEY_SIZE;
         PanKey& out = anim->keys[k];
-        out.time = ReadF32(key);
-        out.root = Vect(ReadF32(key + 4), ReadF32(key + 8), ReadF32(key + 12));
+        out.time = r.F32(key);
+        out.root = r.V3(key + 4);
         float* bones = data + (int64_t)k * boneCount * PAN_BONE_FLOATS;
-        std::memcpy(bones, b + ReadU32(key + 16), (size_t)boneBytes);
+        std::memcpy(bones, r.data + r.U32(key + 16), (size_t)boneBytes);
         out.boneData = bones;
     }
     return anim;
@@ -136,7 +123,8 @@ int32_t PAN_Register(const char* cid, const void* data, int32_t size) {
     AnimRow& row = animTable.rows[id];
     if (row.data) return id;  // the first registration stays
     const char* why = nullptr;
-    PanAnim* anim = ReadAnim((const uint8_t*)data, size, &why);
+    EntryReader r{(const uint8_t*)data, size};
+    PanAnim* anim = ReadAnim(r, &why);
     if (!anim) {
         LOG_Write("PAN_Register : %s is damaged (%s)", cid, why);
         return 0;
