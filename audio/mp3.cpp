@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "audio/sound.h"
-#include "core/config.h"
 #include "core/input.h"
 #include "core/log.h"
 #include "core/token.h"
@@ -19,8 +18,6 @@
 Mp3State mp3State;
 
 namespace {
-
-bool SoundOff() { return appConfig.noSound != 0; }
 
 constexpr int32_t kRingSeconds = 4;
 constexpr int32_t kKeyS = 83;
@@ -111,7 +108,7 @@ void MP3_SetPlayer(const char16_t* playersFolder, const char16_t* playerName) {
 }
 
 void MP3_SaveSettings() {
-    if (SoundOff() || !mp3State.settingsPath[0]) return;
+    if (SND_SoundOff() || !mp3State.settingsPath[0]) return;
     TOK_BeginWrite(mp3State.settingsPath, 50000);
     TOK_WriteWord("DIR");
     TOK_WriteWideString(mp3State.folder);
@@ -122,7 +119,7 @@ void MP3_SaveSettings() {
 }
 
 void MP3_LoadSettings() {
-    if (SoundOff() || !mp3State.settingsPath[0]) return;
+    if (SND_SoundOff() || !mp3State.settingsPath[0]) return;
     Mp3State& m = mp3State;
     if (TOK_BeginFile(m.settingsPath, false)) {
         char16_t folder[512];
@@ -155,13 +152,13 @@ void MP3_LoadSettings() {
 }
 
 void MP3_Init() {
-    if (SoundOff() || mp3State.initialised) return;
+    if (SND_SoundOff() || mp3State.initialised) return;
     mp3State.initialised = 1;
     MP3_Restart();
 }
 
 void MP3_Restart() {
-    if (SoundOff()) return;
+    if (SND_SoundOff()) return;
     mp3State.trackCount = 0;
     MP3_Stop();
     if (mp3State.playing) MP3_PlayNext();
@@ -244,7 +241,7 @@ void MP3_ListTracks() {
 
 void MP3_PlayNext() {
     Mp3State& m = mp3State;
-    if (SoundOff() || !m.initialised || m.buffer) return;
+    if (SND_SoundOff() || !m.initialised || m.buffer) return;
     int32_t n = WSTR_Len(m.folder);
     while (n > 0 && (m.folder[n - 1] == u'\\' || m.folder[n - 1] == u'/')) m.folder[--n] = 0;
     // Each pass over a fresh listing may skip files that do not play; a pass
@@ -276,7 +273,7 @@ void MP3_PlayNext() {
 
 void MP3_Update() {
     Mp3State& m = mp3State;
-    if (SoundOff() || !m.buffer) return;
+    if (SND_SoundOff() || !m.buffer) return;
     AUD_SetVolume(m.buffer, TrackVolume());
     if (HeldForSilence()) return;
     uint32_t cursor = AUD_GetPosition(m.buffer) / uint32_t(m.blockAlign);

@@ -23,8 +23,6 @@ namespace {
 
 constexpr int32_t kFirstSampleRow = 3;
 
-bool SoundOff() { return appConfig.noSound != 0; }
-
 struct BufferCountRow {
     const char* name;
     int32_t count;
@@ -48,8 +46,10 @@ void CopyName(char (&dst)[32], const char* src) {
 
 }  // namespace
 
+bool SND_SoundOff() { return appConfig.noSound != 0; }
+
 bool SND_Init() {
-    if (SoundOff()) return true;
+    if (SND_SoundOff()) return true;
     // A second start releases the first device and everything made on it.
     if (soundState.manager) SND_Shutdown();
     for (SoundInstance& inst : soundState.instances) inst = SoundInstance{};
@@ -72,7 +72,7 @@ bool SND_Init() {
 }
 
 void SND_Shutdown() {
-    if (SoundOff() || !soundState.manager) return;
+    if (SND_SoundOff() || !soundState.manager) return;
     LOG_Trace("SND_Shutdown");
     MP3_Stop();
     OGG_StopAll();
@@ -99,7 +99,7 @@ int32_t SND_GetBufferCount(const char* name) {
 }
 
 SampleId SND_LoadSample(const char* cid, const void* data, int32_t size) {
-    if (SoundOff() || !soundState.manager || !cid) return 0;
+    if (SND_SoundOff() || !soundState.manager || !cid) return 0;
     for (int32_t i = kFirstSampleRow; i < SND_MAX_SAMPLES; ++i)
         if (soundState.samples[i].sound && std::strcmp(soundState.samples[i].name, cid) == 0) return i;
     int32_t row = 0;
@@ -144,14 +144,14 @@ SampleId SND_LoadSample(const char* cid, const void* data, int32_t size) {
 }
 
 SampleId SND_GetSampleID(const char* name) {
-    if (SoundOff() || !name || !*name) return 0;
+    if (SND_SoundOff() || !name || !*name) return 0;
     for (int32_t i = kFirstSampleRow; i < SND_MAX_SAMPLES; ++i)
         if (soundState.samples[i].sound && std::strcmp(soundState.samples[i].name, name) == 0) return i;
     return 0;
 }
 
 SoundInstance* SND_GetInstance(SoundHandle handle) {
-    if (SoundOff()) return nullptr;
+    if (SND_SoundOff()) return nullptr;
     if (handle == 0) return soundState.lastPlayed;
     uint32_t slot = uint32_t(handle) >> 24;
     if (slot >= uint32_t(SND_MAX_INSTANCES)) return nullptr;
@@ -160,7 +160,7 @@ SoundInstance* SND_GetInstance(SoundHandle handle) {
 }
 
 SoundHandle SND_Play(SampleId sample, bool loop, float frequency, float volume, float pan) {
-    if (SoundOff() || !soundState.manager) return 0;
+    if (SND_SoundOff() || !soundState.manager) return 0;
     soundState.lastPlayed = nullptr;
     if (frequency == -1.0f) frequency = 22050.0f;
     if (sample < kFirstSampleRow || sample >= SND_MAX_SAMPLES || !soundState.samples[sample].sound) return 0;
@@ -209,7 +209,7 @@ void SND_StopRef(SoundHandle* handle) {
 }
 
 void SND_StopAll(bool effectsOnly) {
-    if (SoundOff()) return;
+    if (SND_SoundOff()) return;
     for (SoundInstance& inst : soundState.instances)
         if (inst.handle && (!effectsOnly || inst.category == SND_CAT_EFFECTS)) SND_Stop(inst.handle);
 }
@@ -283,6 +283,17 @@ float SND_Attenuation(float volume, float fadeLevel, int32_t category) {
     return a;
 }
 
+void SND_StepFade(float& level, float target, float& time, float dt) {
+    const float step = dt / time;
+    if (level < target) level = std::min(level + step, target);
+    else level = std::max(level - step, target);
+    // Within rounding of the target counts as there (a third taken three times is not quite 1).
+    if (std::fabs(level - target) < 1e-5f) {
+        level = target;
+        time = 0;
+    }
+}
+
 void SND_ApplyVolume(SoundInstance* inst) {
     if (!inst || !inst->buffer) return;
     float a = SND_Attenuation(inst->volume, inst->fadeLevel, inst->category);
@@ -293,7 +304,7 @@ void SND_ApplyVolume(SoundInstance* inst) {
 
 AmbientId SND_AddAmbient(const char* name, float fadeIn, float fadeOut, float maxLevel, int autoOff,
                          int stopWhenSilent) {
-    if (SoundOff() || soundState.ambientCount >= SND_MAX_AMBIENTS) return -1;
+    if (SND_SoundOff() || soundState.ambientCount >= SND_MAX_AMBIENTS) return -1;
     AmbientId id = soundState.ambientCount++;
     AmbientLoop& a = soundState.ambients[id];
     a = AmbientLoop{};
@@ -307,7 +318,7 @@ AmbientId SND_AddAmbient(const char* name, float fadeIn, float fadeOut, float ma
 }
 
 void SND_SetAmbient(AmbientId id, int on, float level) {
-    if (SoundOff() || id < 0 || id >= soundState.ambientCount) return;
+    if (SND_SoundOff() || id < 0 || id >= soundState.ambientCount) return;
     AmbientLoop& a = soundState.ambients[id];
     a.on = uint8_t(on != 0);
     if (level > -1.0f) {
@@ -361,7 +372,7 @@ void SND_UpdateAmbients() {
 }
 
 void SND_Update() {
-    if (SoundOff() || !soundState.manager) return;
+    if (SND_SoundOff() || !soundState.manager) return;
     // The master level comes first, so the MP3 track hears of a minimise in
     // the same update (no further update runs while minimised).
     const bool audible = appWindow.focus && appWindow.active && appWindow.renderReady && !appWindow.quit &&
@@ -372,14 +383,7 @@ void SND_Update() {
     for (SoundInstance& inst : soundState.instances) {
         if (!inst.handle) continue;
         if (inst.fadeTime != 0) {
-            float step = dt / inst.fadeTime;
-            if (inst.fadeLevel < inst.fadeTarget) inst.fadeLevel = std::min(inst.fadeLevel + step, inst.fadeTarget);
-            else inst.fadeLevel = std::max(inst.fadeLevel - step, inst.fadeTarget);
-            // Within rounding of the target counts as there (a third taken three times is not quite 1).
-            if (std::fabs(inst.fadeLevel - inst.fadeTarget) < 1e-5f) {
-                inst.fadeLevel = inst.fadeTarget;
-                inst.fadeTime = 0;
-            }
+            SND_StepFade(inst.fadeLevel, inst.fadeTarget, inst.fadeTime, dt);
             if (inst.fadeLevel > 0) SND_ApplyVolume(&inst);
             else SND_Stop(inst.handle);
         } else if (soundState.refresh) {

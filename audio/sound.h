@@ -64,6 +64,10 @@ struct SoundState {
 };
 extern SoundState soundState;
 
+// True when the game runs without sound (#NOSOUND, or a sound start that
+// failed): every call of the sound layer, the streams and the MP3 player then
+// does nothing.
+bool SND_SoundOff();
 bool SND_Init();
 void SND_Shutdown();
 // Loader of SND_ archive entries (canonical 44-byte WAV header).
@@ -90,6 +94,10 @@ void SND_ApplyVolume(SoundInstance* instance);
 // The volume law shared with the streamed channels: the attenuation 0..1 for
 // a volume, fade level and category (1 = silent).
 float SND_Attenuation(float volume, float fadeLevel, int32_t category);
+// One frame of a fade shared with the streamed channels: moves level toward
+// target by dt / time; within rounding of the target it lands there and the
+// fade ends (time 0). Call it only while time is not 0.
+void SND_StepFade(float& level, float target, float& time, float dt);
 
 AmbientId SND_AddAmbient(const char* name, float fadeIn, float fadeOut, float maxLevel, int autoOff,
                          int stopWhenSilent);

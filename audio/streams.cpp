@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "audio/sound.h"
-#include "core/config.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/timer.h"
@@ -18,8 +17,6 @@
 OggState oggState;
 
 namespace {
-
-bool SoundOff() { return appConfig.noSound != 0; }
 
 // A damaged stretch of a stream is skipped; this many in a row end it.
 constexpr int32_t kMaxHoles = 64;
@@ -65,7 +62,7 @@ long OGG_MemTell(void* user) {
 void OGG_SetDevice(SoundManager* device) { oggState.device = device; }
 
 void OGG_Register(const char* cid, const void* data, int32_t size) {
-    if (SoundOff() || !cid) return;
+    if (SND_SoundOff() || !cid) return;
     if (oggState.entryCount >= OGG_MAX_ENTRIES) {
         APP_FatalError("Ran Out Of OGG Space");
         return;
@@ -201,12 +198,12 @@ void OggChannel::Release() {
 }
 
 OggChannel* OGG_GetChannel(OggChannelId channel) {
-    if (SoundOff() || channel < 1 || channel >= OGG_CHANNELS) return nullptr;
+    if (SND_SoundOff() || channel < 1 || channel >= OGG_CHANNELS) return nullptr;
     return &oggState.channels[channel];
 }
 
 OggChannelId OGG_Play(const char* name, bool loop, float volume) {
-    if (SoundOff() || !oggState.device || !name) return 0;
+    if (SND_SoundOff() || !oggState.device || !name) return 0;
     OggChannelId id = 0;
     for (int32_t i = 1; i < OGG_CHANNELS && !id; ++i)
         if (!oggState.channels[i].IsActive()) id = i;
@@ -267,7 +264,7 @@ void OGG_FadeTo(float target, float seconds, OggChannelId channel) {
 }
 
 void OGG_Update() {
-    if (SoundOff()) return;
+    if (SND_SoundOff()) return;
     for (OggChannelId id = 1; id < OGG_CHANNELS; ++id) {
         OggChannel& ch = oggState.channels[id];
         if (!ch.IsActive()) continue;
@@ -293,14 +290,7 @@ void OGG_Update() {
             }
         }
         if (ch.fadeTime != 0) {
-            float step = frameTimer.dt / ch.fadeTime;
-            if (ch.fadeLevel < ch.fadeTarget) ch.fadeLevel = std::min(ch.fadeLevel + step, ch.fadeTarget);
-            else ch.fadeLevel = std::max(ch.fadeLevel - step, ch.fadeTarget);
-            // Within rounding of the target counts as there (a third taken three times is not quite 1).
-            if (std::fabs(ch.fadeLevel - ch.fadeTarget) < 1e-5f) {
-                ch.fadeLevel = ch.fadeTarget;
-                ch.fadeTime = 0;
-            }
+            SND_StepFade(ch.fadeLevel, ch.fadeTarget, ch.fadeTime, frameTimer.dt);
             if (ch.fadeLevel > 0) OGG_ApplyVolume(id);
             else OGG_Stop(id);
         } else if (soundState.refresh) {
