@@ -195,6 +195,10 @@ SoundHandle SND_Play(SampleId sample, bool loop, float frequency, float volume, 
     return inst.handle;
 }
 
+SoundHandle SND_PlayNamed(const char* name, float frequency) {
+    return SND_Play(SND_GetSampleID(name), false, frequency, 1, 0);
+}
+
 void SND_Stop(SoundHandle handle) {
     SoundInstance* inst = SND_GetInstance(handle);
     if (!inst || !inst->handle) return;

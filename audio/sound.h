@@ -76,6 +76,9 @@ SampleId SND_GetSampleID(const char* name);
 int32_t SND_GetBufferCount(const char* name);
 // frequency in Hz or -1 (22050 = the recorded pitch); volume 0..1; pan -1..1.
 SoundHandle SND_Play(SampleId sample, bool loop, float frequency, float volume, float pan);
+// Plays the sample of that name once, at full volume and centred, at frequency
+// (-1: the pitch it was recorded at). 0 when there is no such sample.
+SoundHandle SND_PlayNamed(const char* name, float frequency = -1);
 void SND_Stop(SoundHandle handle);
 void SND_StopRef(SoundHandle* handle);
 void SND_StopAll(bool effectsOnly);

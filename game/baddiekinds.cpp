@@ -136,7 +136,7 @@ void MineTurn(BaddieTurn* t) {
             if (std::sqrt(dx * dx + dy * dy) < 3) {
                 t->armed = true;
                 t->armedTime = 0;
-                SND_Play(SND_GetSampleID("SND_MINEACTIVE"), false, -1, 1, 0);
+                SND_PlayNamed("SND_MINEACTIVE");
             }
         }
         b->velocity -= b->velocity * (dt / 0.3f);
@@ -234,7 +234,7 @@ void BouncerTurn(BaddieTurn* t) {
         top->Spin(5 * dt);
         if (!t->windPlayed) {
             t->windPlayed = true;
-            SND_Play(SND_GetSampleID("SND_BOUNCEWIND"), false, -1, 1, 0);
+            SND_PlayNamed("SND_BOUNCEWIND");
         }
     } else {
         c = w >= t->waitLimit + 0.01f ? 0.1f : 1.0f;
@@ -258,7 +258,7 @@ void BAD_RandomPathPoint(const Spawner* spawner, Vect* out) {
 bool BAD_LayBlock(int32_t blockType, int32_t cx, int32_t cy, float z) {
     Block* block = BLK_Alloc();
     if (!block) return false;
-    SND_Play(SND_GetSampleID("SND_DROPCUBE"), false, -1, 1, 0);
+    SND_PlayNamed("SND_DROPCUBE");
     block->shape = (int16_t)BLK_RandomAlt(1);
     block->type = (int16_t)blockType;
     block->x = (int16_t)cx;

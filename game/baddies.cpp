@@ -232,9 +232,8 @@ void Explode(BaddieTurn& t) {
     GameObject* b = t.self;
     static const char* const kExplosions[3] = {"SND_EXPLO01", "SND_EXPLO02", "SND_EXPLO03"};
     const int32_t pick = MATH_RandomInt(0, 3);
-    SND_Play(SND_GetSampleID(kExplosions[pick < 0 ? 0 : pick > 2 ? 2 : pick]), false,
-             MATH_RandomFloat(20000, 4000), 1, 0);
-    SND_Play(SND_GetSampleID("SND_EXPLORUMBLE"), false, -1, 1, 0);
+    SND_PlayNamed(kExplosions[pick < 0 ? 0 : pick > 2 ? 2 : pick], MATH_RandomFloat(20000, 4000));
+    SND_PlayNamed("SND_EXPLORUMBLE");
     t.dead = true;
 
     if (t.type->kind == BADDIE_BOSS) {
@@ -422,7 +421,7 @@ void BAD_BulletProcess() {
         if (bullet->position.z > floor) bullet->position.z = floor;
         if (first) {
             first = false;
-            SND_Play(SND_GetSampleID("SND_BADDIEFIRE"), false, -1, 1, 0);
+            SND_PlayNamed("SND_BADDIEFIRE");
             EffectTowardCamera("PFX_FIREFLASH", bullet, 2);
         }
         FX_DrawGlare(&bullet->position, 0, 0.8f, 0.4f, 0.3f, 0.7f, 0);

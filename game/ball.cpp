@@ -23,8 +23,6 @@
 
 namespace {
 
-void Play(const char* cid) { SND_Play(SND_GetSampleID(cid), false, -1, 1, 0); }
-
 // Electric sparks from the trailing anchor toward the ball.
 void DrawSparks(const GameObject* me, const Vect& anchor, float charge) {
     LINE_SetMaterial(MTL_Find("MTL_BALLELEC01"), LINE_TEX_CAPS);
@@ -51,7 +49,7 @@ void DrawSparks(const GameObject* me, const Vect& anchor, float charge) {
 void Fire(GameObject* me, SoundHandle chargeSound) {
     GameState& G = gameState;
     SND_Stop(chargeSound);
-    Play("SND_E_FIRE");
+    SND_PlayNamed("SND_E_FIRE");
     float& power = me->userF1;
     if (power > 0.9f) {
         const Vect at = me->position - Vect(0.5f, 0.5f, 0.5f), dir(0, 1, 0), up(0, 0, -1);
@@ -108,7 +106,7 @@ void BALL_Process() {
     bool midPlayed = false, fullPlayed = false;
     bool absorbSoundPlayed = false;
     GameObject* trail = RIBBON_Create(me, MTL_Find("MTL_BALLTRAIL01"), 0.4f, 8, 0.05f);
-    const SoundHandle chargeSound = SND_Play(SND_GetSampleID("SND_E_POWERUP"), false, -1, 1, 0);
+    const SoundHandle chargeSound = SND_PlayNamed("SND_E_POWERUP");
 
     for (;;) {
         me = objectLists.current;
@@ -153,11 +151,11 @@ void BALL_Process() {
             power += 0.5f * gdt;
             if (!midPlayed && power >= 0.33f) {
                 midPlayed = true;
-                Play("SND_E_MIDPOWER");
+                SND_PlayNamed("SND_E_MIDPOWER");
             }
             if (!fullPlayed && power >= 0.66f) {
                 fullPlayed = true;
-                Play("SND_E_FULLPOWER");
+                SND_PlayNamed("SND_E_FULLPOWER");
             }
             LINE_SetMaterial(MTL_Find("MTL_BALLELEC01"), LINE_TEX_CAPS);
             LINE_ResetBeam();
@@ -211,7 +209,7 @@ void BALL_Process() {
                 if (dist < R + 1) {
                     if (!absorbSoundPlayed) {
                         absorbSoundPlayed = true;
-                        Play("SND_E_ABSORB");
+                        SND_PlayNamed("SND_E_ABSORB");
                     }
                     absorbing = true;
                     runAbsorb = true;

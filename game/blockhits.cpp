@@ -45,7 +45,7 @@ void Explode(const Block* b) {
     if (shape.big > 0) {
         OBJ_PointTowardCamera(&p, &at, 1.5f);
         PFX_Start(PFX_Find("PFX_BLOCKEXPLO_BIG"), &p, &dir, &up);
-        SND_Play(SND_GetSampleID("SND_EXPLORUMBLE"), false, -1, 1, 0);
+        SND_PlayNamed("SND_EXPLORUMBLE");
     } else {
         OBJ_PointTowardCamera(&p, &at, 0.3f);
         PFX_Start(PFX_Find("PFX_BLOCKEXPLO_SM"), &p, &dir, &up);

@@ -113,7 +113,7 @@ void ThrowMines(BaddieTurn* t, const Mount& mount) {
     const int32_t slot = BAD_FreeSlot();
     if (slot < 0) return;
     GameObject* boss = t->self;
-    SND_Play(SND_GetSampleID("SND_B_NORMAL"), false, -1, 1, 0);
+    SND_PlayNamed("SND_B_NORMAL");
     GameObject* mine = OBJ_New(BAD_Process);
     mine->userI1 = BAD_FindType("Mine");
     mine->forward = boss->forward;

@@ -27,10 +27,6 @@ constexpr int32_t DIFFICULTY_HARD = 2;
 const Vect kForward(0, 1, 0);
 const Vect kUp(0, 0, -1);
 
-void PlaySample(const char* name, float frequency = -1) {
-    SND_Play(SND_GetSampleID(name), false, frequency, 1.0f, 0.0f);
-}
-
 void StartEffect(const char* name, const Vect& at) { PFX_Start(PFX_Find(name), &at, &kForward, &kUp); }
 
 // 500 or 1000 points.
@@ -113,30 +109,30 @@ void Collect(GameObject* me, int32_t type) {
         SCORE_SetPopupFade(0.25f, 0.75f);
         SCORE_AddPoints(points[type], me->position);
         SCORE_EndPopup();
-        PlaySample("SND_C_BONUSPOINTS");
+        SND_PlayNamed("SND_C_BONUSPOINTS");
         break;
     }
     case POWERUP_50POWER:
         GAME_AddEnergy(0.5f, true);
-        PlaySample("SND_C_ENERGYUP");
+        SND_PlayNamed("SND_C_ENERGYUP");
         g.energyGainGlow = 4;
         break;
     case POWERUP_25POWER:
         GAME_AddEnergy(0.25f, true);
-        PlaySample("SND_C_ENERGYUP");
+        SND_PlayNamed("SND_C_ENERGYUP");
         g.energyGainGlow = 2;
         break;
     case POWERUP_SMARTBOMB:
         PWR_SmartBomb();
-        PlaySample("SND_C_SMARTBOMB");
-        PlaySample("SND_EXPLORUMBLE");
-        PlaySample("SND_EXPLORUMBLE", 17000.0f);
+        SND_PlayNamed("SND_C_SMARTBOMB");
+        SND_PlayNamed("SND_EXPLORUMBLE");
+        SND_PlayNamed("SND_EXPLORUMBLE", 17000.0f);
         break;
     case POWERUP_POWERDRAIN:
         GAME_AddEnergy(-0.5f, true);
-        PlaySample("SND_C_DEFAULT");
+        SND_PlayNamed("SND_C_DEFAULT");
         break;
-    default: PlaySample("SND_C_DEFAULT"); break;
+    default: SND_PlayNamed("SND_C_DEFAULT"); break;
     }
     // Points and energy show their name only while no timed power-up runs;
     // every other type replaces the running one.

@@ -52,15 +52,11 @@ void PlayerDied() {
 float PlayerEnergy() { return playerState.current ? playerState.current->energy : 1.0f; }
 int32_t PlayerDifficulty() { return playerState.current ? playerState.current->difficulty : gameState.difficulty; }
 
-void PlaySound(const char* cid, float frequency) {
-    SND_Play(SND_GetSampleID(cid), false, frequency, 1, 0);
-}
-
 void DeathEffects() {
     MUS_Play(nullptr, true);
-    PlaySound("SND_GAMEOVER", -1);
-    PlaySound("SND_EXPLORUMBLE", -1);
-    PlaySound("SND_EXPLORUMBLE", 17000);
+    SND_PlayNamed("SND_GAMEOVER");
+    SND_PlayNamed("SND_EXPLORUMBLE");
+    SND_PlayNamed("SND_EXPLORUMBLE", 17000);
     GameObject* craft = gameState.craft;
     if (craft) {
         const Vect dir(0, 1, 0), up(0, 0, -1);

@@ -222,7 +222,7 @@ void FE_LaunchScene() {
         if (b > at[i] && !s.launchSounds[i]) {
             s.launchSounds[i] = 1;
             static const char* const kSample[4] = {"SND_EXPLORUMBLE", "SND_E_POWERUP", "SND_E_POWERUP", "SND_EXPLORUMBLE"};
-            SND_Play(SND_GetSampleID(kSample[i]), false, i == 1 ? 17000.0f : -1.0f, 1, 0);
+            SND_PlayNamed(kSample[i], i == 1 ? 17000.0f : -1.0f);
         }
     }
     s.launchPitch = b <= 8 ? 0 : -0.08f * (b - 8);
@@ -231,7 +231,7 @@ void FE_LaunchScene() {
         if (!s.launchSounds[4]) {
             s.launchSounds[4] = 1;
             FX_Flash(9);
-            SND_Play(SND_GetSampleID("SND_C_SMARTBOMB"), false, -1, 1, 0);
+            SND_PlayNamed("SND_C_SMARTBOMB");
         }
         if (b < 14) CAM_Shake(0.2f * (1 - 0.5f * (b - 12)));
         const float l = b < 20 ? (b - 12) * 0.125f : 1;
