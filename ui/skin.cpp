@@ -20,14 +20,11 @@ namespace {
 
 WidgetState& ws = widgetState;
 
-float TextWidth(const char* text, float sx, float sy) {
-    float w = 0;
+// The width of a label on one line: measured in a box wider than the screen.
+float LineWidth(const char* text, float sx, float sy) {
     TXT_SetBox(-1, 0, 2, 1);
-    TXT_Measure8(text ? text : "", sx, sy, &w, nullptr, nullptr, 0, nullptr);
-    return w;
+    return UI_TextWidth(text, sx, sy);
 }
-
-int32_t ItemIndex() { return ws.itemId >= 0 && ws.itemId < UI_MAX_ITEMS ? ws.itemId : 0; }
 
 // Sets corner k's colour to black (the edge caps fade out toward it).
 void BlackCorner(int k) { screenQuad[k].colour = QUAD_PackColour(0, 0, 0, 1); }
@@ -51,7 +48,7 @@ void Strip(float x0, float y0, float x1, float y1, float u0, float u1, bool turn
 bool SKIN_ButtonCallback(int* result, int32_t value, const char* text, float x, float y, float, int32_t hotKey) {
     if (ws.hidden) return false;
     const float s = ws.scale;
-    const float w = TextWidth(text, 1.2f, 1.6f);
+    const float w = LineWidth(text, 1.2f, 1.6f);
     const float halfW = s * (w / 2 + 0.035f) + 0.005f, halfH = 0.07f * s;
 
     UI_CheckHotKey(result, value, hotKey);
@@ -64,7 +61,7 @@ bool SKIN_ButtonCallback(int* result, int32_t value, const char* text, float x, 
     const bool hovered = inside && !wasTaken && !ws.inputLocked;
     if (clicked) {
         UI_PlayClickSound();
-        ws.itemScale[ItemIndex()] = 1.4f;
+        ws.itemScale[UI_ItemIndex()] = 1.4f;
         if (result)
             *result = value;
         else
@@ -87,7 +84,7 @@ bool SKIN_ButtonCallback(int* result, int32_t value, const char* text, float x, 
 
     const bool selected = result && *result == value;
     if (!ws.greyed && (hovered || selected) && !editorState.active) {
-        const float sc = ws.itemScale[ItemIndex()];
+        const float sc = ws.itemScale[UI_ItemIndex()];
         for (int i = 0; i < 2; ++i) {
             const float ga = (2 + 0.04f * (float)i * sc) / 2;
             const float gb = 1 + 0.1f * (float)i * sc;
@@ -109,7 +106,7 @@ void SKIN_SliderCallback(float* value, const char* text, float x, float y, float
     if (!value) value = &scratch;
     float v = *value;
     const float entry = *value;
-    if (width < 0) width = TextWidth(text, 1.3f * s, 1.6f * s) + 0.035f;
+    if (width < 0) width = LineWidth(text, 1.3f * s, 1.6f * s) + 0.035f;
     const float hw = s * width, hh = 0.07f * s;
     const int32_t id = ws.itemId;
 
@@ -128,7 +125,7 @@ void SKIN_SliderCallback(float* value, const char* text, float x, float y, float
         }
         if (dragging) {
             inputState.leftClicked = 0;
-            ws.itemScale[ItemIndex()] = 1.4f;
+            ws.itemScale[UI_ItemIndex()] = 1.4f;
             ws.dragItem = id;
             v = (mx - (x - hw)) / (2 * hw) + 0.01f;
             v = v < 0 ? 0 : v > 1 ? 1 : v;

@@ -23,8 +23,6 @@ namespace {
 
 WidgetState& ws = widgetState;
 
-int32_t ItemIndex() { return ws.itemId >= 0 && ws.itemId < UI_MAX_ITEMS ? ws.itemId : 0; }
-
 void BindWhite() {
     RS_SetTexture(TEX_Find("TEX_FX_WHITE"), 0);
     RS_SetBlend(BLEND_ALPHA);
@@ -41,12 +39,6 @@ void FillRect(float x0, float y0, float x1, float y1, float r, float g, float b,
 
 bool StrictlyInside(float mx, float my, float x0, float y0, float x1, float y1) {
     return mx > x0 && mx < x1 && my > y0 && my < y1;
-}
-
-float TextWidth(const char* text, float sx, float sy) {
-    float w = 0;
-    TXT_Measure8(text ? text : "", sx, sy, &w, nullptr, nullptr, 0, nullptr);
-    return w;
 }
 
 void StoreValue(int* result, int32_t value) {
@@ -156,6 +148,14 @@ int32_t UI_EndWidget() {
 
 void UI_MouseAt(float x, float y, float* mx, float* my) { QUAD_UnrotateMouse(ws.rotation, x, y, mx, my); }
 
+int32_t UI_ItemIndex() { return ws.itemId >= 0 && ws.itemId < UI_MAX_ITEMS ? ws.itemId : 0; }
+
+float UI_TextWidth(const char* text, float sx, float sy) {
+    float w = 0;
+    TXT_Measure8(text ? text : "", sx, sy, &w, nullptr, nullptr, 0, nullptr);
+    return w;
+}
+
 bool UI_CheckHotKey(int* result, int32_t value, int32_t hotKey) {
     if (hotKey == 0 || hotKey != inputState.lastKey) return false;
     StoreValue(result, value);
@@ -180,7 +180,7 @@ bool UI_PressRelease(bool inside) {
 }
 
 void UI_EaseScale(bool hot) {
-    float& s = ws.itemScale[ItemIndex()];
+    float& s = ws.itemScale[UI_ItemIndex()];
     if (hot && s >= 1.0f && s < 1.001f) UI_PlayHoverSound();
     const float k = std::fmin(frameTimer.dt / 0.05f, 1.0f);
     const float target = hot ? 1.1f : 1.0f;
@@ -195,7 +195,7 @@ bool UI_Button(ButtonArgs args) {
     if (ws.hidden) return false;
     const float s = ws.scale;
     TXT_SetBox(-1, 0, 2, 1);
-    const float w = TextWidth(args.text, 1.2f, 1.6f);
+    const float w = UI_TextWidth(args.text, 1.2f, 1.6f);
     args.sizeHint = w;
     const float halfW = s * (w / 2 + 0.035f) + 0.005f, halfH = s * 0.07f;
     const float x = args.x, y = args.y;
@@ -207,7 +207,7 @@ bool UI_Button(ButtonArgs args) {
     const bool hot = ws.hot;
     if (clicked) {
         UI_PlayClickSound();
-        ws.itemScale[ItemIndex()] = 1.4f;
+        ws.itemScale[UI_ItemIndex()] = 1.4f;
         StoreValue(args.result, args.value);
     }
     UI_EaseScale(hot);
@@ -231,7 +231,7 @@ bool UI_Button(ButtonArgs args) {
 bool UI_BoxButton(int32_t value, const char* text, float x, float y) {
     TXT_SetBox(x - 0.5f, y - 0.5f, x + 0.5f, y + 0.5f);
     FNT_Select(FONT_ARIAL);
-    const float w = TextWidth(text, 0.4f, 0.5f);
+    const float w = UI_TextWidth(text, 0.4f, 0.5f);
     const float m = (w + 0.025f) / 2;
     const float o = y - 0.003f;
     const float ox0 = x - m, oy0 = o - 0.026f, ox1 = x + m, oy1 = o + 0.026f;
@@ -265,7 +265,7 @@ bool UI_FlatButton(int* result, int32_t value, const char* text, float x, float 
     const float s = ws.scale;
     FNT_Select(FONT_ARIAL);
     TXT_SetBox(-1, 0, 2, 1);
-    const float w = TextWidth(text, 1.4f * s, 1.8f * s);
+    const float w = UI_TextWidth(text, 1.4f * s, 1.8f * s);
     const float halfW = (w + 0.08f * s) / 2, halfH = 0.08f * s;
     const float cy = y - 0.01f * s;
     const bool selected = result && *result == value;
@@ -284,7 +284,7 @@ bool UI_FlatButton(int* result, int32_t value, const char* text, float x, float 
     if (clicked) {
         PlayInterface(SND_GetSampleID("SND_BUTTONUP"));
         UI_PlayClickSound();
-        ws.itemScale[ItemIndex()] = 1.4f;
+        ws.itemScale[UI_ItemIndex()] = 1.4f;
         StoreValue(result, value);
     }
     UI_EaseScale(hot);
@@ -328,7 +328,7 @@ bool UI_ImageButton(int* result, int32_t value, int32_t textureNormal, int32_t t
             // The press is taken: no later widget or game code sees it.
             inputState.leftClicked = 0;
             UI_PlayClickSound();
-            ws.itemScale[ItemIndex()] = 1.7f;
+            ws.itemScale[UI_ItemIndex()] = 1.7f;
             StoreValue(result, value);
             pressed = true;
         } else {
@@ -403,7 +403,7 @@ void UI_Slider(SliderArgs args) {
     const float x = args.x, y = args.y;
     if (args.width < 0) {
         TXT_SetBox(-1, 0, 2, 1);
-        args.width = TextWidth(args.text, 1.3f * s, 1.6f * s) + 0.035f;
+        args.width = UI_TextWidth(args.text, 1.3f * s, 1.6f * s) + 0.035f;
     }
     const float hw = s * args.width, hh = s * 0.07f;
     const int32_t id = ws.itemId;
@@ -416,7 +416,7 @@ void UI_Slider(SliderArgs args) {
     if (hit) {
         ws.mouseTaken = true;
         if (inputState.leftClicked) {
-            ws.itemScale[ItemIndex()] = 1.4f;
+            ws.itemScale[UI_ItemIndex()] = 1.4f;
             inputState.leftClicked = 0;
             ws.dragItem = id;
         }
@@ -493,7 +493,7 @@ void UI_Label(const char* text, float x, float y) {
     if (ws.hidden) return;
     const float s = ws.scale;
     TXT_SetBox(-1, 0, 2, 1);
-    const float w = TextWidth(text, 1.6f * s, 1.9f * s);
+    const float w = UI_TextWidth(text, 1.6f * s, 1.9f * s);
     const float halfW = w / 2 + 0.05f * s, halfH = 0.08f * s;
     BindWhite();
     FillRect(x - halfW, y - halfH, x + halfW, y + halfH, 0, 0, 0, ws.alpha * 0.3f);

@@ -123,3 +123,7 @@ bool UI_CheckHotKey(int* result, int32_t value, int32_t hotKey);
 void UI_EaseScale(bool hot);
 // The mouse turned back by the kit's rotation about (x, y).
 void UI_MouseAt(float x, float y, float* mx, float* my);
+// The current widget's row of the eased scales (row 0 when the id is out of range).
+int32_t UI_ItemIndex();
+// The width of a one-byte text at the given sizes, laid out in the current text box.
+float UI_TextWidth(const char* text, float sx, float sy);
