@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "render/maths.h"
+#include "core/random.h"
 
 bool SoundManager::manualMixer = false;
 

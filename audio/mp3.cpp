@@ -8,12 +8,12 @@
 #include "audio/sound.h"
 #include "core/input.h"
 #include "core/log.h"
+#include "core/random.h"
 #include "core/token.h"
 #include "core/wide.h"
 #include "platform/audio.h"
 #include "platform/mp3decode.h"
 #include "platform/system.h"
-#include "render/maths.h"
 
 Mp3State mp3State;
 
