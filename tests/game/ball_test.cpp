@@ -14,6 +14,7 @@
 #include "game/objects.h"
 #include "game/powerups.h"
 #include "game/rules.h"
+#include "render/camera.h"
 #include "ui/modes.h"
 
 namespace {
@@ -33,6 +34,7 @@ protected:
         gameState = GameState();
         modeState = ModeState();
         inputState = InputState();
+        camera = Camera();
         frameTimer.dt = frameTimer.gameDt = 0.01f;
         craft = GameObject{};
         craft.position = Vect(15, 10, 0);
