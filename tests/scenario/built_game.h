@@ -74,13 +74,13 @@ struct BuiltGame : ::testing::Test {
         LANG_Clear();
     }
 
-    // Sets the test clock for one frame of 10 ms, at the game speed the
-    // game modes set in the frame before.
-    static void TickClock() {
-        frameTimer.dt = 0.01f;
-        frameTimer.gameDt = 0.01f * frameTimer.speed;
+    // Sets the test clock for one frame of dt seconds (10 ms unless given),
+    // at the game speed the game modes set in the frame before.
+    static void TickClock(float dt = 0.01f) {
+        frameTimer.dt = dt;
+        frameTimer.gameDt = dt * frameTimer.speed;
         frameTimer.prevGameTime = frameTimer.gameTime;
-        frameTimer.gameTime += 0.01f;
+        frameTimer.gameTime += dt;
         appWindow.focus = 1;
     }
 
@@ -94,9 +94,10 @@ struct BuiltGame : ::testing::Test {
     // steps that move the world (the objects, the rules, and the level pass's
     // marks, scenery, blocks and spawners without its terrain and decals),
     // with what they queued to draw dropped. mouseDX and mouseDY stand for
-    // this frame's mouse movement in fractions of the window.
-    static void WorldFrame(float mouseDX = 0, float mouseDY = 0) {
-        TickClock();
+    // this frame's mouse movement in fractions of the window; dt is the
+    // frame's length.
+    static void WorldFrame(float mouseDX = 0, float mouseDY = 0, float dt = 0.01f) {
+        TickClock(dt);
         MEM_F_Reset();
         INP_UpdateMouse();
         INP_UpdateModifiers();
