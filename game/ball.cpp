@@ -1,5 +1,6 @@
 #include "game/ball.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio/sound.h"
@@ -85,6 +86,38 @@ void Fire(GameObject* me, SoundHandle chargeSound) {
     }
 }
 
+// Pushes the ball clear of the scenery it touches, without a bounce.
+void HoldOffScenery(GameObject* me, float radius) {
+    Vect out;
+    SCN_CollideScenery(&me->position, &out, radius, nullptr);
+}
+
+// Moves the ball in x and y to (toX, toY) in steps no longer than its
+// radius (taken as least when it is smaller), each held by the scenery:
+// whatever carries the ball there, it stops at a wall's face and never comes
+// out inside or behind the wall.
+void SlideTo(GameObject* me, float toX, float toY, float least = 0.01f) {
+    const float radius = std::fmax(0.2f * me->scale.x, least);
+    const float dx = toX - me->position.x, dy = toY - me->position.y;
+    const float step = std::fmin(0.06f, radius);
+    const int32_t n = std::clamp((int32_t)std::ceil(std::sqrt(dx * dx + dy * dy) / step), 1, 200);
+    for (int32_t i = 0; i < n; ++i) {
+        me->position.x += dx / (float)n;
+        me->position.y += dy / (float)n;
+        HoldOffScenery(me, radius);
+    }
+}
+
+// Puts a held ball at the craft's front. The craft leans into its turns,
+// which can swing that point over a wall the craft is pressed against, so
+// the ball is carried out to it from the craft's centre; it is kept a little
+// off the wall even while it is still small.
+void HoldAtCraft(GameObject* me, const GameObject* craft) {
+    const Vect at = craft->position + craft->forward * 0.54f + craft->up * 0.225f;
+    me->position = Vect(craft->position.x, craft->position.y, at.z);
+    SlideTo(me, at.x, at.y, 0.06f);
+}
+
 }  // namespace
 
 void BALL_Process() {
@@ -146,7 +179,7 @@ void BALL_Process() {
 
         if (held) {
             launch = 0.3f;
-            if (craft) me->position = craft->position + craft->forward * 0.54f + craft->up * 0.225f;
+            if (craft) HoldAtCraft(me, craft);
             me->velocity = Vect(0, 0, 0);
             power += 0.5f * gdt;
             if (!midPlayed && power >= 0.33f) {
@@ -180,12 +213,23 @@ void BALL_Process() {
         const Vect s = me->velocity * gdt;
         int32_t n = (int32_t)(s.Length() / 0.06f);
         n = n < 1 ? 1 : (n > 5 ? 5 : n);
+        // No sub-step may carry the ball past a wall's face between two
+        // tests: inside a wall nothing pushes it back out. So the ball is
+        // first pushed clear of what it stands against (the scroll and its
+        // growing in may have pressed it in since the last test), and no
+        // sub-step is longer than its radius (a young ball, still growing in
+        // after a short click, is small).
+        const float radius = 0.2f * me->scale.x;
+        if (!held && radius > 0) {
+            HoldOffScenery(me, radius);
+            n = std::max(n, std::min((int32_t)std::ceil(s.Length() / radius), 50));
+        }
         for (int32_t i = 0; i < n; ++i) {
             me->position += s * (1.0f / (float)n);
             if (held) continue;
             G.hittingBall = me;
             Vect out;
-            SCN_Collide(&me->position, &out, 0.2f * me->scale.x, [](GameObject*) {}, GAME_HitBlock,
+            SCN_Collide(&me->position, &out, radius, [](GameObject*) {}, GAME_HitBlock,
                         G.activePowerUp == POWERUP_CUTTHROUGH);
             out.z = 0;
             push += out;
@@ -244,8 +288,7 @@ void BALL_Process() {
                     launch -= gdt;
                 } else if (!held && dist < R && dist > 0) {
                     const Vect u = d * (1.0f / dist);
-                    me->position.x = craft->position.x + u.x * R;
-                    me->position.y = craft->position.y + u.y * R;
+                    SlideTo(me, craft->position.x + u.x * R, craft->position.y + u.y * R);
                     Vect nrm(u.x * 0.5f, u.y >= 0 ? u.y + 0.5f : u.y - 0.5f, 0);
                     nrm.Normalise();
                     push = nrm;
@@ -305,7 +348,7 @@ void BALL_Process() {
         }
 
         if (!absorbing && !held) {
-            me->position.y += G.scrollDelta;
+            SlideTo(me, me->position.x, me->position.y + G.scrollDelta);
             me->position.z = MAP_GetHeight(me->position.x, me->position.y) - 0.5f;
         }
         MATH_Approach(&charge, power, gdt / 0.05f, 0);

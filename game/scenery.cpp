@@ -116,8 +116,7 @@ void SCN_Draw() {
     objectLists.current = nullptr;
 }
 
-bool SCN_Collide(Vect* position, Vect* out, float radius, SceneryHitHandler onScenery, BlockHitHandler onBlock,
-                 bool ignoreBlockPush) {
+void SCN_CollideScenery(Vect* position, Vect* out, float radius, SceneryHitHandler onScenery) {
     *out = Vect(0, 0, 0);
     int32_t n = levelState.sceneryInstanceCount;
     for (int32_t i = 0; i < n && i < SCN_MAX_INSTANCES; i++) {
@@ -128,6 +127,11 @@ bool SCN_Collide(Vect* position, Vect* out, float radius, SceneryHitHandler onSc
         *out += collisionState.worldPushNormal;
         if (onScenery) onScenery(&inst);
     }
+}
+
+bool SCN_Collide(Vect* position, Vect* out, float radius, SceneryHitHandler onScenery, BlockHitHandler onBlock,
+                 bool ignoreBlockPush) {
+    SCN_CollideScenery(position, out, radius, onScenery);
     Vect scratch(0, 0, 0);
     BLK_Collide(position, ignoreBlockPush ? &scratch : out, radius, onBlock);
     return !(out->x == 0.0f && out->y == 0.0f && out->z == 0.0f);

@@ -50,6 +50,9 @@ void SCN_LoadAllMeshes();
 // The scenery step of the level pass: fills the instances of the objects in
 // view and queues their meshes.
 void SCN_Draw();
+// A sphere against the scenery instances only: it is pushed out of each it
+// touches, and out gets the sum of the contact normals.
+void SCN_CollideScenery(Vect* position, Vect* out, float radius, SceneryHitHandler onScenery);
 // A sphere against the scenery instances, then the blocks. out gets the sum of
 // the contact normals; true when it is not zero.
 bool SCN_Collide(Vect* position, Vect* out, float radius, SceneryHitHandler onScenery,

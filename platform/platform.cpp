@@ -18,6 +18,7 @@ std::function<bool(Msg&)> g_waitHook;
 int g_focusOverride = -1;
 std::function<uint64_t()> g_testCounter;
 uint64_t g_testFrequency = 0;
+SDL_TimerID g_quitTimer = 0;
 
 void Push(uint32_t message, uint64_t wParam, int64_t lParam) {
     g_queue.push_back(Msg{message, wParam, lParam});
@@ -194,7 +195,8 @@ void ClearMessages() { g_queue.clear(); }
 void SetWaitHook(std::function<bool(Msg&)> hook) { g_waitHook = std::move(hook); }
 
 void PostQuitAfter(uint32_t ms) {
-    SDL_AddTimer(
+    CancelQuitAfter();
+    g_quitTimer = SDL_AddTimer(
         ms,
         [](uint32_t, void*) -> uint32_t {
             SDL_Event e{};
@@ -203,6 +205,14 @@ void PostQuitAfter(uint32_t ms) {
             return 0;
         },
         nullptr);
+}
+
+bool CancelQuitAfter() {
+    if (!g_quitTimer) return false;
+    // A timer that has fired is gone already and is not found.
+    const bool waiting = SDL_RemoveTimer(g_quitTimer) == SDL_TRUE;
+    g_quitTimer = 0;
+    return waiting;
 }
 
 bool HasKeyboardFocus() {

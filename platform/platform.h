@@ -39,8 +39,11 @@ void ClearMessages();
 void SetWaitHook(std::function<bool(Msg&)> hook);
 
 // Tests of the whole program: raises the quit event (as SIGINT would) after the
-// given real milliseconds, from SDL's timer thread.
+// given real milliseconds, from SDL's timer thread. One such timer at a time:
+// a second call replaces the first.
 void PostQuitAfter(uint32_t ms);
+// Removes the quit timer before it fires; true when one was still waiting.
+bool CancelQuitAfter();
 
 // Whether the main window has the keyboard focus.
 bool HasKeyboardFocus();

@@ -99,6 +99,8 @@ void TEX_AddPointFiltered(const char* cid) {
     ++pointFiltered.count;
 }
 
+void TEX_ClearPointFilteredForTests() { pointFiltered.count = 0; }
+
 TexHandle CreateFromFileInMemory(TexHandle row, const void* data, int32_t size) {
     if (row == 0) return 0;
     if (row < 0 || row >= TEX_ROWS) {

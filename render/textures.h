@@ -36,6 +36,8 @@ void TEX_Release(TexHandle row);
 TexHandle TEX_FreeSlot();
 bool TEX_IsPointFiltered(const char* cid);
 void TEX_AddPointFiltered(const char* cid);
+// Tests: empties the point-filter list, which start-up fills once per run.
+void TEX_ClearPointFilteredForTests();
 // Creates a row's texture from a whole PNG or JPEG file held in memory.
 // Returns the row, or 0 on failure (fatal report).
 TexHandle CreateFromFileInMemory(TexHandle row, const void* data, int32_t size);

@@ -72,18 +72,31 @@ bool IsBossStage(int stage) { return stage == 9 || stage == 21 || stage == 28 ||
 // wall squares are only its looks), so every row that either can reach is
 // lined. The scenery pass draws and collides a piece only while the row of
 // the square it stands on lies less than 2 rows behind and 18 ahead of the
-// scroll row, and a ball flies from 1 row behind the scroll row to about 17
-// ahead of it, just off the top of the screen. So the pieces are short, two
-// rows each, laid from a quarter row before each even row, and each stands
-// on the row in the middle of its two: it is then drawn from when its rows
-// are less than 16.75 rows ahead until they are more than a row behind.
-constexpr int32_t kPieceRows = 2;
+// scroll row. A ball flies up to the top of the screen, about 18 rows ahead
+// of the scroll row, and overshoots it the further the slower the frames
+// (23 rows at 10 frames a second); a narrowing wall can push the craft below
+// the screen, rows behind the scroll row. No piece standing alone can hold
+// all that along its whole length, so each stretch of wall is laid twice on
+// the same line: a lead copy that stands on a row about 6 before the
+// stretch, drawn while the stretch starts 23.75 to 3.75 rows ahead of the
+// scroll row, and a trailing copy that stands 18 rows further on, drawn from
+// when the stretch starts 5.75 rows ahead until it ends 10 rows behind. With
+// two copies of every stretch the table only has room for stretches of 4
+// rows.
+constexpr int32_t kPieceRows = 4;
 constexpr float kFirstKnot = -2.25f;  // the row of the wall lines' first knot
 constexpr int32_t kKnots = (MAP_HEIGHT + 8) / kPieceRows;
+// The wall meshes reach from 0.1 before their start to this far along their
+// length, past the end of the steepest stretch, so that pieces laid end to
+// end leave no gap.
+constexpr float kPieceReach = 4.35f;
+// The lead copy stands this far behind the trailing one's face and this much
+// lower: where both are drawn only the trailing copy is met and seen.
+constexpr float kLeadSetBack = 0.02f;
 
 struct Corridor {
     // The x of each wall's face toward the floor at the knot rows
-    // kFirstKnot + 2k; between knots the faces run straight.
+    // kFirstKnot + kPieceRows k; between knots the faces run straight.
     float leftFace[kKnots], rightFace[kKnots];
     int32_t knots = 0;
     int left[MAP_HEIGHT];     // wall square column on the left
@@ -195,15 +208,12 @@ LevelObject* AddScenery(int kind, int x, int y) {
     return &o;
 }
 
-// A wall piece whose face toward the floor runs from `from` toward `to` (two
-// rows apart), its body on the side away from the floor. The wall meshes
-// reach from 0.1 before their start to 2.3 along their length, past the end
-// of the steepest two-row run, so pieces laid end to end leave no gap. The
-// piece stands on the square (x, anchorRow); its foot is sunk below the
-// floor along its face, so that it holds off whatever flies low over it.
-bool AddWallPiece(const Vect& from, const Vect& to, int x, int anchorRow) {
-    anchorRow = std::clamp(anchorRow, 0, MAP_HEIGHT - 1);
-    x = std::clamp(x, 0, MAP_WIDTH - 1);
+// A wall piece whose face toward the floor runs from `from` to `to` (one
+// stretch apart), its body on the side away from the floor. The piece stands
+// on the square (x, anchorRow), which only decides when it is drawn and
+// which of the wall meshes it is; its foot is sunk below the floor along its
+// face, so that it holds off whatever flies low over it.
+bool AddWallPiece(const Vect& from, const Vect& to, int x, int anchorRow, float lower) {
     const float dx = to.x - from.x, dy = to.y - from.y;
     float foot = -1e9f;
     for (int i = 0; i <= 4; ++i) {
@@ -216,10 +226,39 @@ bool AddWallPiece(const Vect& from, const Vect& to, int x, int anchorRow) {
     if (!o) return false;
     o->offX = from.x - (float)x;
     o->offY = from.y - (float)anchorRow;
-    o->offZ = foot + 0.3f - mapGrid[anchorRow][x].height;
+    o->offZ = foot + 0.3f + lower - mapGrid[anchorRow][x].height;
     // The object's forward is (sin a, cos a) for a yaw of a.
     o->rotZ = std::atan2(dx, dy) / MATH_TWO_PI;
     return true;
+}
+
+// The wall mesh a piece standing on the square (x, y) gets: the variant
+// changes every four squares each way.
+int WallVariant(int x, int y) { return ((y / 4) + (x / 4)) % 3; }
+
+// One stretch of a wall, from `from` to `to`, laid as its lead and its
+// trailing copy (see kPieceRows) with the same mesh; x is the wall square's
+// column beside it.
+bool AddWallStretch(Vect from, Vect to, int x) {
+    const float y0 = std::min(from.y, to.y);
+    const int lead = (int)std::floor(y0) - 5;
+    const int leadRow = std::clamp(lead, 0, MAP_HEIGHT - 1);
+    const int trailRow = std::clamp(lead + 18, 0, MAP_HEIGHT - 1);
+    x = std::clamp(x, 0, MAP_WIDTH - 1);
+    if (!AddWallPiece(from, to, x, trailRow, 0)) return false;
+    // The lead copy's square: the nearest column whose mesh is the same.
+    int leadX = -1;
+    for (int d = 0; d < MAP_WIDTH && leadX < 0; ++d)
+        for (const int cx : {x - d, x + d})
+            if (leadX < 0 && cx >= 0 && cx < MAP_WIDTH && WallVariant(cx, leadRow) == WallVariant(x, trailRow)) leadX = cx;
+    // Set back toward the body, which lies to the right of the way the piece runs.
+    const float dx = to.x - from.x, dy = to.y - from.y, len = std::sqrt(dx * dx + dy * dy);
+    if (len + 0.1f > kPieceReach) {
+        std::fprintf(stderr, "levels: a wall stretch of %.2f is longer than the wall meshes\n", len);
+        std::exit(1);
+    }
+    const Vect back(dy / len * kLeadSetBack, -dx / len * kLeadSetBack, 0);
+    return AddWallPiece(from + back, to + back, leadX, leadRow, kLeadSetBack);
 }
 
 // Lines both walls from the start of the map to lastRow, then adds pillars
@@ -227,12 +266,11 @@ bool AddWallPiece(const Vect& from, const Vect& to, int x, int anchorRow) {
 void PlaceScenery(int lastRow, const Corridor& c) {
     for (int32_t k = 0; k + 1 < c.knots && c.KnotRow(k) < (float)lastRow; ++k) {
         const float y0 = c.KnotRow(k), y1 = c.KnotRow(k + 1);
-        const int anchor = (int)std::lround((y0 + y1) / 2);
-        const int row = std::clamp(anchor, 0, MAP_HEIGHT - 1);
+        const int row = std::clamp((int)std::lround((y0 + y1) / 2), 0, MAP_HEIGHT - 1);
         // The right wall runs forward, the left one back, so that each body
         // lies away from the floor.
-        if (!AddWallPiece(Vect(c.rightFace[k], y0, 0), Vect(c.rightFace[k + 1], y1, 0), c.right[row], anchor) ||
-            !AddWallPiece(Vect(c.leftFace[k + 1], y1, 0), Vect(c.leftFace[k], y0, 0), c.left[row], anchor)) {
+        if (!AddWallStretch(Vect(c.rightFace[k], y0, 0), Vect(c.rightFace[k + 1], y1, 0), c.right[row]) ||
+            !AddWallStretch(Vect(c.leftFace[k + 1], y1, 0), Vect(c.leftFace[k], y0, 0), c.left[row])) {
             std::fprintf(stderr, "levels: the walls do not fit in the scenery table\n");
             std::exit(1);
         }

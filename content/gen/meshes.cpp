@@ -57,15 +57,15 @@ void Arch(ContentSink& sink, const char* cid, int length, bool alongX) {
     Emit(sink, cid, b);
 }
 
-// A wall piece: two squares long and a little more (from -0.1 to 2.3 along
-// y), so that the levels can line a curving wall with pieces laid end to
-// end at slight angles without gaps. All three share one body, thickness and
+// A wall piece: four squares long and a little more (from -0.1 to 4.35
+// along y), so that the levels can line a curving wall with pieces laid end
+// to end at slight angles without gaps. All three share one body, thickness and
 // height, so that any of them holds the same line; they differ on top.
 void Wall(ContentSink& sink, const char* cid, int top) {
     MeshBuilder b;
     b.materials[0] = "TEX_SCENERY01";
     b.BeginPart(0);
-    const float t = 0.25f, h = 1.7f, y0 = -0.1f, y1 = 2.3f;
+    const float t = 0.25f, h = 1.7f, y0 = -0.1f, y1 = 4.35f;
     b.AddBox(Vect(-t, y0, 0), Vect(0, y1, h), 2);
     // The top is drawn only: nothing flies that high, so only the body collides.
     const size_t body = b.collisionTriangles.size();

@@ -19,6 +19,8 @@
 #include "platform/image.h"
 #include "platform/recording_device.h"
 #include "platform/system.h"
+#include "loader_table.h"
+#include "render/device.h"
 #include "render/renderstate.h"
 #include "render/textures.h"
 #include "temp_folder.h"
@@ -36,6 +38,7 @@ const LMO_SourceEntry kGameId = {"TXT_GAMEID", Bytes("#GAMEID TSVN\n")};
 // Message boxes and the log show what the player is told.
 class ArchiveTest : public ::testing::Test {
 protected:
+    LoaderTableGuard loaderTable;
     TempFolder install, data;
     fs::path dir;
     std::vector<std::string> boxes;  // "caption|text"
@@ -45,6 +48,7 @@ protected:
         fs::create_directories(dir);
         WSTR_Copy(appPaths.installDir, APP_PATH_SIZE, dir.u16string().c_str());
         WSTR_Copy(appPaths.dataDir, APP_PATH_SIZE, data.Wide().c_str());
+        appWindow = AppWindow{};
         LOG_Open();
         plat::SetMessageBoxHook([this](plat::BoxIcon, bool, const char* caption, const char* text) {
             boxes.push_back(std::string(caption) + "|" + text);
@@ -58,11 +62,18 @@ protected:
         plat::SetMessageBoxHook(nullptr);
         plat::SetClipboardHook(nullptr);
         APP_ResetErrorsForTests();
+        // The bulk load's loading screen found no device and marked it lost.
+        deviceState = DeviceState{};
+        appWindow = AppWindow{};
+        appPaths = AppPaths{};
     }
     // A fresh start for the next case of a table.
     void Reset() {
         APP_ResetErrorsForTests();
         appWindow.quit = 0;
+        // A program that loads is active (an error box clears it): the
+        // loading screen's message pump takes what waits and never waits.
+        appWindow.active = 1;
         boxes.clear();
     }
     bool Told(const std::string& what) const { return AnyHolds(boxes, what); }

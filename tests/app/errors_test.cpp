@@ -34,6 +34,7 @@ struct ErrorsTest : ::testing::Test {
     void SetUp() override {
         APP_ResetErrorsForTests();
         appWindow = AppWindow{};
+        deviceState = DeviceState{};  // no card named yet
         inputState = InputState{};
         WSTR_Copy(appPaths.dataDir, APP_PATH_SIZE, dir.Wide().c_str());
         LOG_Open();

@@ -13,6 +13,7 @@
 #include "core/wide.h"
 #include "platform/system.h"
 #include "temp_folder.h"
+#include "test_env.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ std::string Narrow(const char16_t* w) { return WSTR_ToUtf8(w); }
 
 struct PathsTest : ::testing::Test {
     TempFolder dir;
+    ScopedEnv dataHome{"XDG_DATA_HOME", nullptr};
     std::string oldCwd = plat::CurrentDir();
     void TearDown() override {
         LOG_Close(false);
@@ -114,14 +116,14 @@ TEST_F(PathsTest, InstallFolderIsTheProgramFolderWhenStartedElsewhere) {
 TEST_F(PathsTest, DataFolderFallsBackWhenItCannotBeCreatedOrWritten) {
     WSTR_Copy(appPaths.installDir, APP_PATH_SIZE, u"/install");
     const std::filesystem::path home = dir.path / "share";
-    setenv("XDG_DATA_HOME", home.string().c_str(), 1);
+    dataHome.Set(home.string());
     APP_FindDataDir();
     EXPECT_EQ(Narrow(appPaths.dataDir), (home / "Moth Lantern/Tessavon").string());
     EXPECT_FALSE(std::filesystem::exists(home / "Moth Lantern/Tessavon/Tessavon"));  // the test file is gone
 
     // The folder cannot be created: a file stands where it should be.
     Touch(dir.path / "blocked/Moth Lantern");
-    setenv("XDG_DATA_HOME", (dir.path / "blocked").string().c_str(), 1);
+    dataHome.Set((dir.path / "blocked").string());
     APP_FindDataDir();
     EXPECT_EQ(Narrow(appPaths.dataDir), "/install");
 
@@ -129,7 +131,7 @@ TEST_F(PathsTest, DataFolderFallsBackWhenItCannotBeCreatedOrWritten) {
     // in it (a folder already takes the test file's name).
     Touch(home / "Moth Lantern/Tessavon/Settings.txt", "#WINDOWED(1)\n");
     std::filesystem::create_directories(home / "Moth Lantern/Tessavon/Tessavon");
-    setenv("XDG_DATA_HOME", home.string().c_str(), 1);
+    dataHome.Set(home.string());
     APP_FindDataDir();
     EXPECT_EQ(Narrow(appPaths.dataDir), "/install");
 }
@@ -140,7 +142,7 @@ TEST_F(PathsTest, DataFolderWithoutWritePermission) {
     const std::filesystem::path game = dir.path / "ro/Moth Lantern/Tessavon";
     std::filesystem::create_directories(game);
     chmod(game.c_str(), 0555);
-    setenv("XDG_DATA_HOME", (dir.path / "ro").string().c_str(), 1);
+    dataHome.Set((dir.path / "ro").string());
     APP_FindDataDir();
     EXPECT_EQ(Narrow(appPaths.dataDir), "/install");
 }
@@ -148,7 +150,7 @@ TEST_F(PathsTest, DataFolderWithoutWritePermission) {
 TEST_F(PathsTest, InitPathsOpensTheLogInTheDataFolder) {
     Touch(dir.path / "inst/Tessavon.lmo");
     ASSERT_TRUE(plat::ChangeDir((dir.path / "inst").string()));
-    setenv("XDG_DATA_HOME", (dir.path / "share").string().c_str(), 1);
+    dataHome.Set((dir.path / "share").string());
     ASSERT_TRUE(APP_InitPaths());
     EXPECT_TRUE(LOG_IsOpen());
     LOG_Close(false);

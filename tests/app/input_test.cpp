@@ -9,6 +9,7 @@
 #include "core/timer.h"
 #include "core/winmsg.h"
 #include "platform/cursor.h"
+#include "platform/dev8.h"
 #include "platform/platform.h"
 
 namespace {
@@ -21,7 +22,11 @@ struct InputTest : ::testing::Test {
         appConfig.windowed = 1;
         INP_ResetForTests();
         frameTimer.dt = 0.1f;
-        plat::SetCanWarpForTests(-1);
+        // As before the video service starts: the cursor cannot be warped, and
+        // window pixels are fractions of the configured size, whatever window
+        // an earlier test's device left.
+        plat::SetCanWarpForTests(0);
+        DEV8_SetSystem(nullptr);
     }
     void TearDown() override {
         INP_ResetForTests();

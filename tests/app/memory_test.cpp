@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "core/appwindow.h"
+#include "core/errors.h"
 #include "core/memory.h"
+#include "platform/system.h"
 
 TEST(ScratchMemory, RequestsFillNodesAndResetReusesTheChain) {
     MEM_F_Init();
@@ -61,9 +63,13 @@ TEST(HeapMemory, StrDupAndFree) {
 
 TEST(HeapMemory, ExhaustionIsFatalAndReturnsNull) {
     appWindow.quit = 0;
+    plat::SetMessageBoxHook([](plat::BoxIcon, bool, const char*, const char*) { return (int)plat::BOX_CANCEL; });
     MEM_SetHeapForTests([](size_t) -> void* { return nullptr; });
     EXPECT_EQ(MEM_Alloc(100, "X"), nullptr);
     MEM_SetHeapForTests(nullptr);
     EXPECT_EQ(appWindow.quit, 1);
+    // The fatal report shows once per run: the next test may need its own.
+    plat::SetMessageBoxHook(nullptr);
+    APP_ResetErrorsForTests();
     appWindow.quit = 0;
 }

@@ -11,12 +11,13 @@
 #include "core/registry.h"
 #include "temp_folder.h"
 #include "told.h"
+#include "test_env.h"
 
 namespace {
 
 struct RegistryTest : ::testing::Test {
     TempFolder dir;
-    void SetUp() override { setenv("XDG_CONFIG_HOME", dir.Str().c_str(), 1); }
+    ScopedEnv configHome{"XDG_CONFIG_HOME", dir.Str()};
     void TearDown() override { REG_Close(); }
     std::string File() const {
         std::ifstream f(dir.path / "MothLantern/Tessavon/Registry.txt", std::ios::binary);

@@ -18,10 +18,14 @@
 #include "core/timer.h"
 #include "platform/audio.h"
 #include "render/device.h"
+#include "render/maths.h"
 
 class SoundTest : public ::testing::Test {
 public:
     void SetUp() override {
+        // The music draws from the shared random generator: it starts where
+        // a fresh program has it, whatever ran before in this process.
+        MATH_SetRandState(1);
         appConfig = AppConfig{};
         appWindow = AppWindow{};
         appWindow.active = appWindow.renderReady = appWindow.focus = 1;
@@ -29,6 +33,7 @@ public:
         frameTimer.dt = frameTimer.gameDt = 0;
         soundState = SoundState{};
         mp3State = Mp3State{};
+        OGG_ResetForTests();  // no streams of an archive an earlier test loaded
         APP_ResetErrorsForTests();
         SoundManager::manualMixer = true;
         ASSERT_TRUE(SND_Init());

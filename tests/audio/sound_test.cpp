@@ -1,14 +1,14 @@
 // Samples, instances, the volume law, ambient loops and the per-frame update.
+#include <SDL.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "app/temp_folder.h"
-#include "app/told.h"
+#include "app/log_capture.h"
 #include "audio_fixtures.h"
-#include "core/files.h"
+#include "test_env.h"
 #include "core/log.h"
-#include "core/wide.h"
 
 namespace {
 
@@ -215,18 +215,20 @@ TEST(SoundOff, EveryCallIsANoOpWithNoSound) {
 TEST(SoundOff, AFailedStartSwitchesSoundOffForTheRun) {
     appConfig = AppConfig{};
     APP_ResetErrorsForTests();
-    TempFolder data;
-    WSTR_Copy(appPaths.dataDir, APP_PATH_SIZE, data.Wide().c_str());
-    LOG_Open();
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    LogCapture log;
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    // The driver is read when the audio service starts: start it anew.
+    AUD_Close();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     SoundManager::manualMixer = false;
     EXPECT_FALSE(SND_Init());
-    LOG_Close(false);
+    const std::string text = log.Text();
     EXPECT_EQ(appConfig.noSound, 1);
     EXPECT_STREQ(APP_FirstErrorCode(), "DSU01");
     EXPECT_EQ(SND_Play(3, false, -1, 1, 0), 0);
-    const std::string log = LogText(data.path);
-    EXPECT_NE(log.find("Tessavon Report : DSU01 : Could not open the sound device : "), std::string::npos) << log;
+    EXPECT_NE(text.find("Tessavon Report : DSU01 : Could not open the sound device : "), std::string::npos) << text;
+    appConfig = AppConfig{};
+    APP_ResetErrorsForTests();
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct EditorTools : ::testing::Test {
         editorState = EditorState{};
         frameTimer.gameDt = 1.0f;
         inputState = InputState{};
+        widgetState = WidgetState{};
     }
     void TearDown() override { frameTimer.gameDt = 0; }
 };

@@ -15,6 +15,8 @@
 #include "game/powerups.h"
 #include "game/rules.h"
 #include "game/spawners.h"
+#include "render/meshes.h"
+#include "render/puppets.h"
 
 namespace baddie_test {
 
@@ -26,6 +28,11 @@ class BaddieWorld : public ::testing::Test {
 public:
     void SetUp() override {
         OBJ_Init();
+        // No meshes or animations: a baddie type left holding an earlier
+        // test's mesh would wait on animations that no frame here runs.
+        MESH_Init();
+        PAN_Init();
+        BAD_LoadMeshes();
         MAP_Clear();
         BLK_ClearAll();
         gameState = GameState{};

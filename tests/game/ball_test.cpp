@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "core/input.h"
 #include "core/timer.h"
@@ -14,7 +15,11 @@
 #include "game/objects.h"
 #include "game/powerups.h"
 #include "game/rules.h"
+#include "game/scenery.h"
+#include "render/camera.h"
+#include "render/meshes.h"
 #include "ui/modes.h"
+#include "world_fixtures.h"
 
 namespace {
 
@@ -33,6 +38,7 @@ protected:
         gameState = GameState();
         modeState = ModeState();
         inputState = InputState();
+        camera = Camera();
         frameTimer.dt = frameTimer.gameDt = 0.01f;
         craft = GameObject{};
         craft.position = Vect(15, 10, 0);
@@ -256,6 +262,127 @@ TEST_F(BallTest, ALethalFloorDrainsTheBallsPower) {
     for (int i = 0; i < 20; ++i) OBJ_RunAll(false);
     EXPECT_NE(held->state, OBJSTATE_DYING);
     EXPECT_NEAR(held->userF1, 20 * 0.005f, 1e-4f);
+}
+
+// A wall along rows 0 to 20 with its face toward the floor at x = 16 and its
+// body 0.25 thick behind it. Whatever carries a ball toward it, the ball must
+// stay on the near side: inside the wall nothing would push it back out.
+class BallAtAWallTest : public BallTest {
+protected:
+    static constexpr float kFace = 16;
+
+    void SetUp() override {
+        BallTest::SetUp();
+        std::memset(&meshTable, 0, sizeof meshTable);
+        world_test::BuildBox(wall, Vect(-0.25f, 0, 0), Vect(0, 20, 2));
+        Stand(world_test::Register(wall, 10, "BFM_WALL01"), 0);
+        gameState.craft = &craft;
+        craft.position = Vect(10, 30, 0);  // out of the way unless a test moves it
+    }
+    void TearDown() override {
+        BallTest::TearDown();
+        std::memset(&meshTable, 0, sizeof meshTable);
+    }
+
+    // Stands the wall, turned by rotZ about its near end at (16, 0).
+    void Stand(int32_t mesh, float rotZ) {
+        levelState.objectCount = 0;
+        LevelObject& o = levelState.objects[levelState.objectCount++];
+        o = LevelObject();
+        o.kind = SCN_KIND_WALL;
+        o.x = 16;
+        o.mesh = mesh;
+        o.scale = 1;
+        o.rotZ = rotZ;
+        SCN_Draw();
+    }
+
+    // A flying ball of power 0.1 (radius 0.107 once grown in) that has grown
+    // and outlived its launch time far from the wall, put at (x, y) with the
+    // velocity v.
+    GameObject* GrownBall(float x, float y, const Vect& v) {
+        GameObject* ball = OBJ_New(BALL_Process, nullptr);
+        ball->userF1 = 0.1f;
+        ball->position = Vect(5, 10, -0.5f);
+        ball->velocity = Vect(0, 1, 0);
+        for (int i = 0; i < 31; ++i) OBJ_RunAll(false);
+        ball->position = Vect(x, y, -0.5f);
+        ball->velocity = v;
+        return ball;
+    }
+
+    // Runs n frames; the furthest x the ball reached at the end of one.
+    float FurthestX(GameObject* ball, int n) {
+        float furthest = -1e9f;
+        for (int i = 0; i < n; ++i) {
+            OBJ_RunAll(false);
+            furthest = std::fmax(furthest, ball->position.x);
+        }
+        return furthest;
+    }
+
+    world_test::BoxMesh wall;
+};
+
+TEST_F(BallAtAWallTest, AYoungBallFromAClickBouncesOffTheWall) {
+    // Just made: it grows in from nothing, far smaller than a 0.05 frame step.
+    GameObject* ball = OBJ_New(BALL_Process, nullptr);
+    ball->userF1 = 0.1f;
+    ball->position = Vect(kFace - 0.33f, 10, -0.5f);
+    ball->velocity = Vect(1, 0, 0);
+    EXPECT_LT(FurthestX(ball, 30), kFace);
+    EXPECT_LT(ball->velocity.x, 0) << "bounced";
+}
+
+TEST_F(BallAtAWallTest, ABallAlreadyTouchingTheWallIsPushedOffBeforeItMoves) {
+    // 0.02 from the face, within its radius: one frame's step of 0.05 would
+    // otherwise carry its centre past the face before it is tested.
+    GameObject* ball = GrownBall(kFace - 0.02f, 10, Vect(1, 0, 0));
+    EXPECT_LT(FurthestX(ball, 10), kFace);
+    EXPECT_LT(ball->velocity.x, 0);
+}
+
+TEST_F(BallAtAWallTest, TheShieldPushesABallAgainstTheWallNotThroughIt) {
+    // Caught between the wall and a craft closing on it: the shield would put
+    // it 0.78 from the craft's centre, behind the wall.
+    craft.position = Vect(kFace - 0.45f, 10, 0);
+    GameObject* ball = GrownBall(kFace - 0.12f, 10.05f, Vect(1, 0, 0));
+    float furthest = -1e9f;
+    for (int i = 0; i < 20; ++i) {
+        craft.position.x = std::fmin(kFace - 0.3f, craft.position.x + 0.02f);
+        furthest = std::fmax(furthest, FurthestX(ball, 1));
+    }
+    EXPECT_LT(furthest, kFace);
+}
+
+TEST_F(BallAtAWallTest, AHeldBallStaysOnTheNearSideOfAWallTheCraftTurnsInto) {
+    // The craft leans into a turn toward the wall: its front, where the ball
+    // is held, swings over the face.
+    craft.position = Vect(kFace - 0.3f, 10, 0);
+    craft.forward = Vect(0.6f, 0.8f, 0);
+    Difficulty(0);
+    GameObject* ball = HeldBall();
+    EXPECT_LT(FurthestX(ball, 20), kFace) << "held";
+    inputState.leftDown = 0;
+    EXPECT_LT(FurthestX(ball, 40), kFace) << "fired";
+}
+
+TEST_F(BallAtAWallTest, TheScrollCarriesABallAlongAWallNotThroughIt) {
+    // The wall turned an eighth of a turn, so that it runs from (16, 0) up and
+    // to the left with the floor below it: the scroll carries a ball that
+    // sits still in front of it 0.14 into it every frame, more than the
+    // ball's radius.
+    Stand(10, -0.125f);
+    const float s = std::sqrt(0.5f);
+    const Vect along(-s, s, 0), out(-s, -s, 0);
+    GameObject* ball = GrownBall(0, 0, Vect(0, 0, 0));
+    ball->position = Vect(kFace, 0, 0) + along * 2 + out * 0.11f;
+    ball->position.z = -0.5f;
+    gameState.scrollDelta = 0.2f;
+    for (int i = 0; i < 20; ++i) {
+        OBJ_RunAll(false);
+        EXPECT_GT(MATH_Dot(ball->position - Vect(kFace, 0, 0), out), 0) << "frame " << i;
+    }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
+#include "core/appwindow.h"
 #include "core/config.h"
 #include "core/input.h"
 #include "core/timer.h"
@@ -24,6 +24,11 @@ namespace {
 class CraftTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The program has the focus and the screen of its configured size,
+        // seen through the camera as it starts.
+        appWindow = AppWindow();
+        appConfig = AppConfig();
+        camera = Camera();
         OBJ_Init();
         MAP_Clear();
         for (auto& row : mapGrid)

@@ -16,6 +16,7 @@
 #include "game/scenery.h"
 #include "game/spawners.h"
 #include "render/materials.h"
+#include "render/meshes.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ std::string MapRows(int rows) {
 struct LevelFileTest : ::testing::Test {
     void SetUp() override {
         MTL_Reset();
+        MESH_Init();
         MAP_Clear();
     }
 };

@@ -10,6 +10,7 @@
 #include "core/input.h"
 #include "editor/editor.h"
 #include "ui/modes.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -296,6 +297,12 @@ namespace {
 
 class SpawnerEditorTest : public SpawnersTest {
 public:
+    void SetUp() override {
+        SpawnersTest::SetUp();
+        editorState = EditorState{};
+        inputState = InputState{};
+        widgetState = WidgetState{};
+    }
     void TearDown() override {
         editorState = EditorState{};
         inputState = InputState{};

@@ -20,14 +20,17 @@
 #include "game/blocks.h"
 #include "game/levelmap.h"
 #include "game/objects.h"
+#include "game/rules.h"
 #include "game/scenery.h"
 #include "platform/image.h"
 #include "platform/platform.h"
 #include "render/camera.h"
+#include "render/lights.h"
 #include "render/materials.h"
 #include "render/meshes.h"
 #include "render/renderstate.h"
 #include "render/textures.h"
+#include "ui/modes.h"
 
 namespace fs = std::filesystem;
 
@@ -68,6 +71,12 @@ TEST(WorldDraw, BlocksOfEveryTypeAndAWallInOneFrame) {
     MTL_Reset();
     MESH_Init();
     OBJ_Init();
+    levelState = LevelState();
+    modeState = ModeState();
+    gameState = GameState();
+    // Fog and lighting start off, as at program start; a level start allows them.
+    FOG_Allow(false);
+    LIGHT_Allow(false);
     LoadContent();
     MAP_InitMaterials();
     MAP_Clear();

@@ -38,6 +38,7 @@ struct TexturesTest : ::testing::Test {
         rec.Install();
         RS_ResetForTests();
         TEX_ResetTable();
+        TEX_ClearPointFilteredForTests();
         appWindow = AppWindow{};
     }
     void TearDown() override {

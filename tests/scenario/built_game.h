@@ -1,6 +1,8 @@
-// Scenario tests on the built content: the modules started on the GL device
-// (SDL's offscreen driver), the archive loaded, the level data set up, and a
-// fresh data folder of the test's own. Frames are saved for people to look at.
+// Scenario tests on the built content: the records of a program that has just
+// started, the modules started on the GL device (SDL's offscreen driver), the
+// archive loaded through the loader table with the particle row, text and
+// fonts started and the level data set up as start-up does, and a fresh data
+// folder of the test's own. Frames are saved for people to look at.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,18 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "../app/loader_table.h"
 #include "../app/temp_folder.h"
 #include "gl_frames.h"
-#include "core/appwindow.h"
+#include "program_state.h"
 #include "app/app.h"
-#include "core/archive.h"
 #include "app/loaders.h"
+#include "app/window.h"
+#include "core/appwindow.h"
+#include "core/archive.h"
 #include "core/config.h"
 #include "core/files.h"
 #include "core/input.h"
 #include "core/memory.h"
 #include "core/timer.h"
-#include "app/window.h"
 #include "game/blocks.h"
 #include "game/levelmap.h"
 #include "game/marks.h"
@@ -30,18 +34,21 @@
 #include "platform/dev8.h"
 #include "platform/image.h"
 #include "platform/platform.h"
+#include "render/fonts.h"
+#include "render/language.h"
 #include "render/materials.h"
+#include "render/particles.h"
 #include "render/text.h"
 #include "ui/modes.h"
 
 struct BuiltGame : ::testing::Test {
     static constexpr int32_t kWidth = 640, kHeight = 480;
+    LoaderTableGuard loaderTable;
     TempFolder temp;
 
     void SetUp() override {
         ASSERT_TRUE(plat::Init());
-        appWindow = AppWindow{};
-        appConfig = AppConfig{};
+        TEST_ResetProgramRecords();
         appConfig.windowed = 1;
         appConfig.width = kWidth;
         appConfig.height = kHeight;
@@ -55,17 +62,25 @@ struct BuiltGame : ::testing::Test {
         APP_InitModules();
         ASSERT_FALSE(appWindow.quit);
         ASSERT_TRUE(LMO_FindArchives());
+        LMO_AddFileType("PFX", PFX_LoaderHook, true);
         ASSERT_TRUE(LMO_LoadAll());
+        TXT_Init();
         MAP_InitMaterials();
     }
+    // The program's own end (sound, device, log), then the text it started.
+    void TearDown() override {
+        APP_Shutdown();
+        FNT_Clear();
+        LANG_Clear();
+    }
 
-    // Sets the test clock for one frame of 10 ms, at the game speed the
-    // game modes set in the frame before.
-    static void TickClock() {
-        frameTimer.dt = 0.01f;
-        frameTimer.gameDt = 0.01f * frameTimer.speed;
+    // Sets the test clock for one frame of dt seconds (10 ms unless given),
+    // at the game speed the game modes set in the frame before.
+    static void TickClock(float dt = 0.01f) {
+        frameTimer.dt = dt;
+        frameTimer.gameDt = dt * frameTimer.speed;
         frameTimer.prevGameTime = frameTimer.gameTime;
-        frameTimer.gameTime += 0.01f;
+        frameTimer.gameTime += dt;
         appWindow.focus = 1;
     }
 
@@ -79,9 +94,10 @@ struct BuiltGame : ::testing::Test {
     // steps that move the world (the objects, the rules, and the level pass's
     // marks, scenery, blocks and spawners without its terrain and decals),
     // with what they queued to draw dropped. mouseDX and mouseDY stand for
-    // this frame's mouse movement in fractions of the window.
-    static void WorldFrame(float mouseDX = 0, float mouseDY = 0) {
-        TickClock();
+    // this frame's mouse movement in fractions of the window; dt is the
+    // frame's length.
+    static void WorldFrame(float mouseDX = 0, float mouseDY = 0, float dt = 0.01f) {
+        TickClock(dt);
         MEM_F_Reset();
         INP_UpdateMouse();
         INP_UpdateModifiers();

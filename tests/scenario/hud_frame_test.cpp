@@ -51,12 +51,10 @@ std::string TextIn(float x0, float y0, float x1, float y1) {
 struct HudFrame : BuiltGame {
     uint32_t width = 0, height = 0;
 
-    void SetUp() override {
-        BuiltGame::SetUp();
-        if (HasFatalFailure()) return;
-        TXT_Init();
+    void TearDown() override {
+        TXT_SetGlyphHookForTests(nullptr);
+        BuiltGame::TearDown();
     }
-    void TearDown() override { TXT_SetGlyphHookForTests(nullptr); }
 
     std::vector<uint8_t> DrawFrame(const std::string& name) {
         g_glyphs.clear();

@@ -10,9 +10,17 @@
 #include <sstream>
 #include <string>
 
+#include "app/app.h"
+#include "app/window.h"
 #include "audio/sound.h"
+#include "core/appwindow.h"
+#include "core/config.h"
+#include "core/files.h"
 #include "core/input.h"
 #include "core/log.h"
+#include "core/registry.h"
+#include "core/timer.h"
+#include "core/winmsg.h"
 #include "game/levelmap.h"
 #include "game/rules.h"
 #include "ui/intro.h"

@@ -42,10 +42,6 @@
 namespace {
 
 struct PlayStage : BuiltGame {
-
-    // The sound device's thread must stop before the program's records go.
-    void TearDown() override { APP_Shutdown(); }
-
     // One game frame of 10 ms.
     static void Frame() {
         frameTimer.dt = 0.01f;

@@ -9,11 +9,13 @@
 
 #include <cstdlib>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "../app/loader_table.h"
 #include "../app/temp_folder.h"
+#include "../program_state.h"
+#include "../test_env.h"
 #include "app/app.h"
 #include "app/window.h"
 #include "audio/sound.h"
@@ -32,35 +34,25 @@
 #include "ui/settings.h"
 
 struct ScriptedGame : ::testing::Test {
+    LoaderTableGuard loaderTable;
     TempFolder temp;
-    std::string data;
+    std::string data = temp.Str() + "/data";
+    ScopedEnv dataHome{"XDG_DATA_HOME", data};
+    ScopedEnv configHome{"XDG_CONFIG_HOME", temp.Str() + "/config"};
     uint64_t ticks = 0;
 
     void SetUp() override {
-        data = temp.Str() + "/data";
-        const std::string config = temp.Str() + "/config";
-        Remember("XDG_DATA_HOME");
-        Remember("XDG_CONFIG_HOME");
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         ASSERT_TRUE(plat::Init());
-        appWindow = AppWindow{};
-        appConfig = AppConfig{};
         // What a new process starts with (a test run may hold several).
-        playerState = PlayerState{};
-        modeState = ModeState{};
-        editorState = EditorState{};
+        TEST_ResetProgramRecords();
         plat::SetFocusOverride(1);
         plat::SetCanWarpForTests(1);
     }
     void TearDown() override {
+        REG_Close();
         plat::ClearTestClock();
         plat::SetFocusOverride(-1);
         plat::SetCanWarpForTests(-1);
-        for (const auto& [name, value] : saved) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
     }
 
     // The start-up of the program up to its main loop; from there on the
@@ -136,12 +128,5 @@ struct ScriptedGame : ::testing::Test {
         for (size_t i = 4; i < px.size() && !varied; i += 4)
             varied = px[i] != px[0] || px[i + 1] != px[1] || px[i + 2] != px[2];
         EXPECT_TRUE(varied) << name;
-    }
-
-  private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-    void Remember(const char* name) {
-        const char* v = std::getenv(name);
-        saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
     }
 };

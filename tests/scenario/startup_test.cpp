@@ -8,21 +8,25 @@
 #include <sstream>
 #include <string>
 
+#include "../app/loader_table.h"
 #include "../app/temp_folder.h"
+#include "program_state.h"
+#include "test_env.h"
 #include "app/app.h"
 #include "core/appwindow.h"
 #include "core/config.h"
+#include "core/registry.h"
 #include "core/winmsg.h"
 #include "platform/platform.h"
 
 TEST(Startup, RunsFramesOnTheBuiltContentAndQuitsCleanly) {
+    LoaderTableGuard loaderTable;
     TempFolder temp;
-    const std::string data = temp.Str() + "/data", config = temp.Str() + "/config";
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const std::string data = temp.Str() + "/data";
+    ScopedEnv dataHome("XDG_DATA_HOME", data);
+    ScopedEnv configHome("XDG_CONFIG_HOME", temp.Str() + "/config");
     ASSERT_TRUE(plat::Init());
-    appWindow = AppWindow{};
-    appConfig = AppConfig{};
+    TEST_ResetProgramRecords();
 
     // The splash sequence and the loading screen draw their own frames before
     // the main loop starts. The player clicks through the splash sequence: a
@@ -46,8 +50,10 @@ TEST(Startup, RunsFramesOnTheBuiltContentAndQuitsCleanly) {
     plat::PostQuitAfter(120000);
     const std::string program = std::string(TSV_BUILD_DIR) + "/tessavon";
     EXPECT_EQ(WinMain(nullptr, nullptr, program.c_str(), 1), 1);
+    plat::CancelQuitAfter();
     APP_frameHook = nullptr;
     plat::ClearTestClock();
+    REG_Close();
     EXPECT_GE(APP_framesRun, firstFrame + 30);
 
     std::ifstream in(data + "/Moth Lantern/Tessavon/Log.txt");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../app/temp_folder.h"
+#include "test_env.h"
 #include "core/archive.h"
 #include "core/files.h"
 #include "core/lmo_format.h"
@@ -25,11 +26,11 @@
 class FrontEndTest : public UiTest {
 protected:
     TempFolder dir;
+    ScopedEnv configHome{"XDG_CONFIG_HOME", dir.Str() + "/config"};
     void SetUp() override {
         UiTest::SetUp();
         pageState = PageState{};
         for (int32_t s = 0; s < PAG_SLOTS; ++s) PAG_Clear(s);
-        setenv("XDG_CONFIG_HOME", (dir.Str() + "/config").c_str(), 1);
         REG_Create("Software\\MothLantern\\Tessavon");
         const std::filesystem::path install = dir.path / "game", data = dir.path / "data";
         std::filesystem::create_directories(install);

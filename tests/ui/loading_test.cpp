@@ -28,6 +28,9 @@ struct LoadingTest : ::testing::Test {
         ASSERT_TRUE(DEV_Init());
         appConfig.width = 800;
         appConfig.height = 600;
+        // The device is ready while the archive loads, as after DEV_Begin:
+        // the loading screen's message pump never waits.
+        appWindow.active = appWindow.renderReady = 1;
         rec.ClearCalls();
     }
     void TearDown() override {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../app/temp_folder.h"
+#include "test_env.h"
 #include "audio/sound.h"
 #include "core/config.h"
 #include "core/files.h"
@@ -21,8 +22,8 @@ namespace {
 
 struct PlayersTest : ::testing::Test {
     TempFolder dir;
+    ScopedEnv configHome{"XDG_CONFIG_HOME", dir.Str() + "/config"};
     void SetUp() override {
-        setenv("XDG_CONFIG_HOME", (dir.Str() + "/config").c_str(), 1);
         REG_Create("Software\\MothLantern\\Tessavon");
         WSTR_Copy(appPaths.dataDir, APP_PATH_SIZE, dir.Wide().c_str());
         PLR_ResetForTests();
