@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "core/winmsg.h"
 #include "game/ball.h"
 #include "game/blocks.h"
@@ -242,6 +243,7 @@ TEST_F(CorridorPlay, EveryWallIsDrawnAlongTheRowsABallOrTheCraftReaches) {
         for (int32_t k = 0; k <= (int32_t)last && failures < 3; ++k)
             for (const float s : {(float)k, (float)k + 0.5f}) {
                 levelState.scrollRow = s;
+                MEM_F_Reset();  // what the pass queues lives for a frame
                 SCN_Draw();
                 MTL_DeviceReset();
                 // Between two whole rows the scroll row runs up to the next one.
