@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 
 #include "app/winmsg.h"
 #include "platform/keys.h"
@@ -187,6 +189,21 @@ bool WaitMsg(Msg& out) {
         if (!SDL_WaitEvent(&e)) return false;
         Translate(e);
     }
+}
+
+bool WaitForMsg(float ms) {
+    if (!g_queue.empty()) return true;
+    if (g_testCounter || !g_initialised || !(ms > 0)) return false;
+    // Whole milliseconds in SDL's wait, which wakes for any event; the
+    // fraction after them in a plain sleep.
+    const int whole = (int)ms;
+    SDL_Event e;
+    if (whole > 0 && SDL_WaitEventTimeout(&e, whole)) {
+        Translate(e);
+        return true;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds((int64_t)((ms - (float)whole) * 1000.0f)));
+    return !g_queue.empty();
 }
 
 void PostMsg(const Msg& m) { g_queue.push_back(m); }
