@@ -214,17 +214,23 @@ TEST_F(GLDeviceTest, GatheredDrawsKeepTheirTrianglesAndStates) {
 
 TEST_F(GLDeviceTest, DepthTestKeepsTheNearerTriangleInEitherOrder) {
     MakeDevice();
-    for (int order = 0; order < 2; ++order) {
+    const char* const names[3] = {"depth_near_red_drawn_first", "depth_near_red_drawn_last",
+                                  "depth_far_overlay_without_depth_writes"};
+    for (int order = 0; order < 3; ++order) {
         dev->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
         // Red near (0.3) and blue far (0.6), overlapping in the middle.
-        if (order == 0) {
-            Quad(8, 8, 40, 40, 0.3f, 0xFF800000u);
+        if (order == 1) {
             Quad(24, 24, 56, 56, 0.6f, 0xFF000080u);
+            Quad(8, 8, 40, 40, 0.3f, 0xFF800000u);
         } else {
-            Quad(24, 24, 56, 56, 0.6f, 0xFF000080u);
+            // Last, the far quad as an overlay that writes no depth: it is
+            // still hidden where the near quad wrote its depth.
             Quad(8, 8, 40, 40, 0.3f, 0xFF800000u);
+            if (order == 2) RS_SetBlend(BLEND_ALPHA);
+            Quad(24, 24, 56, 56, 0.6f, 0xFF000080u);
+            RS_SetBlend(BLEND_OPAQUE);
         }
-        const std::vector<uint8_t> px = Snap(order == 0 ? "depth_near_red_drawn_first" : "depth_near_red_drawn_last");
+        const std::vector<uint8_t> px = Snap(names[order]);
         ExpectNear(At(px, 32, 32), 255, 0, 0, 1, "overlap");
         ExpectNear(At(px, 50, 50), 0, 0, 255, 1, "far only");
         ExpectNear(At(px, 12, 12), 255, 0, 0, 1, "near only");
