@@ -39,6 +39,7 @@
 #include "render/device.h"
 #include "render/lights.h"
 #include "render/materials.h"
+#include "render/maths.h"
 #include "render/particles.h"
 #include "render/renderstate.h"
 #include "ui/modes.h"
@@ -110,8 +111,11 @@ void Frames(int n, bool worldStep = true) {
     for (int i = 0; i < n; ++i) Frame(worldStep);
 }
 
-// Switches to a front-end mode and lets the backdrop settle.
+// Switches to a front-end mode and lets the backdrop settle. The shared
+// random sequence starts afresh, so that each screen comes out the same
+// however many frames the benchmarks before it ran.
 void ShowMode(GameMode mode) {
+    MATH_SetRandState(1);
     if (modeState.current != mode) MODE_Set(mode);
     modeState.changePending = 0;
     modeState.pendingMode = 0;

@@ -672,6 +672,7 @@ public:
         const uint32_t h = p.BackBufferHeight ? p.BackBufferHeight : 480;
         if (w > 16384 || h > 16384) return D3DERR_INVALIDCALL;
         Flush();
+        SendClear();
         if (window_) {
             // Full screen is desktop full screen: the back buffer keeps its size
             // and is letterboxed into the display.
@@ -702,6 +703,7 @@ public:
 
     DevResult Present() override {
         Flush();
+        SendClear();
         if (!window_) return D3D_OK;
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -725,34 +727,25 @@ public:
         return D3D_OK;
     }
 
+    // Clearing ignores the depth-write and colour-write states, and only
+    // touches the viewport. The clear is kept back until something else uses
+    // the back buffer, so that a first draw that paints over all of it (the
+    // front end's full-screen pictures) can take its place.
     DevResult Clear(uint32_t flags, uint32_t colour, float z, uint32_t) override {
         Flush();
-        state_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        // Clearing ignores the depth-write and colour-write states, and only
-        // touches the viewport.
-        const bool whole = viewport_.X == 0 && viewport_.Y == 0 && viewport_.Width >= bbWidth_ &&
-                           viewport_.Height >= bbHeight_;
-        state_.Enable(GLState::kScissor, !whole);
-        if (!whole)
-            state_.Scissor((GLint)viewport_.X, (GLint)bbHeight_ - (GLint)(viewport_.Y + viewport_.Height),
-                           (GLsizei)viewport_.Width, (GLsizei)viewport_.Height);
-        GLbitfield mask = 0;
+        SendClear();
+        PendingClear& c = pendingClear_;
+        c.rect = viewport_;
         if (flags & D3DCLEAR_TARGET) {
-            float c[4];
-            ArgbToFloats(colour, c);
-            state_.ClearColour(c);
-            state_.ColourMask(0xF);
-            mask |= GL_COLOR_BUFFER_BIT;
+            ArgbToFloats(colour, c.colour);
+            c.mask |= GL_COLOR_BUFFER_BIT;
         }
         if (flags & D3DCLEAR_ZBUFFER) {
-            const float depth = std::clamp(z, 0.0f, 1.0f);
-            state_.ClearDepth(depth);
-            state_.DepthMask(true);
-            mask |= GL_DEPTH_BUFFER_BIT;
-            depthFloor_ = whole ? depth : std::min(depthFloor_, depth);
+            c.depth = std::clamp(z, 0.0f, 1.0f);
+            c.mask |= GL_DEPTH_BUFFER_BIT;
+            const bool whole = c.rect.X == 0 && c.rect.Y == 0 && c.rect.Width >= bbWidth_ && c.rect.Height >= bbHeight_;
+            depthFloor_ = whole ? c.depth : std::min(depthFloor_, c.depth);
         }
-        if (mask) glClear(mask);
-        state_.Enable(GLState::kScissor, false);
         return D3D_OK;
     }
 
@@ -891,6 +884,7 @@ public:
         for (uint32_t i = 0; i < indices; ++i)
             if (idx[i] < minIndex || idx[i] >= minIndex + numVertices) return D3DERR_INVALIDCALL;
         Flush();
+        SendClear();
         const DepthSpan unknown;
         ApplyState(unknown);
         vb.Upload(GL_ARRAY_BUFFER, state_);
@@ -959,6 +953,7 @@ public:
         const size_t need = (size_t)bbWidth_ * bbHeight_ * 4;
         if (!rgba || capacity < need || !fbo_) return false;
         Flush();
+        SendClear();
         state_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
         std::vector<uint8_t> flipped(need);
         glReadPixels(0, 0, (GLsizei)bbWidth_, (GLsizei)bbHeight_, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
@@ -1230,8 +1225,8 @@ private:
     }
 
     // Works out the GL state for a draw of the current vertex format whose
-    // vertices span the depths z.
-    void ApplyState(const DepthSpan& z) {
+    // vertices span the depths z; depthAlways passes every fragment.
+    void ApplyState(const DepthSpan& z, bool depthAlways = false) {
         state_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
         ApplyViewport();
         const bool screen = (fvf_ & D3DFVF_XYZRHW) != 0;
@@ -1242,7 +1237,7 @@ private:
         state_.Enable(GLState::kAlphaTest, rs_[D3DRS_ALPHATESTENABLE] != 0);
         state_.AlphaFunc(CompareFunc(rs_[D3DRS_ALPHAFUNC]), (GLclampf)(rs_[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
         state_.Enable(GLState::kDepthTest, DepthTestNeeded(z));
-        state_.DepthFunc(CompareFunc(rs_[D3DRS_ZFUNC]));
+        state_.DepthFunc(depthAlways ? GL_ALWAYS : CompareFunc(rs_[D3DRS_ZFUNC]));
         state_.DepthMask(rs_[D3DRS_ZWRITEENABLE] != 0);
         state_.ColourMask(rs_[D3DRS_COLORWRITEENABLE] & 0xF);
 
@@ -1392,6 +1387,90 @@ private:
     // A vertex depth as the viewport's depth range puts it in the buffer.
     float MapDepth(float z) const { return viewport_.MinZ + z * (viewport_.MaxZ - viewport_.MinZ); }
 
+    // Sends the clear kept back, if any.
+    void SendClear() {
+        PendingClear& c = pendingClear_;
+        if (!c.mask) return;
+        state_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        const bool whole = c.rect.X == 0 && c.rect.Y == 0 && c.rect.Width >= bbWidth_ && c.rect.Height >= bbHeight_;
+        state_.Enable(GLState::kScissor, !whole);
+        if (!whole)
+            state_.Scissor((GLint)c.rect.X, (GLint)bbHeight_ - (GLint)(c.rect.Y + c.rect.Height),
+                           (GLsizei)c.rect.Width, (GLsizei)c.rect.Height);
+        if (c.mask & GL_COLOR_BUFFER_BIT) {
+            state_.ClearColour(c.colour);
+            state_.ColourMask(0xF);
+        }
+        if (c.mask & GL_DEPTH_BUFFER_BIT) {
+            state_.ClearDepth(c.depth);
+            state_.DepthMask(true);
+        }
+        glClear(c.mask);
+        state_.Enable(GLState::kScissor, false);
+        c.mask = 0;
+    }
+
+    // Which buffers of the kept-back clear the gathered draw paints over
+    // wholly (GL_COLOR_BUFFER_BIT, GL_DEPTH_BUFFER_BIT or both), so that
+    // clearing them first would change nothing: one screen rectangle, not
+    // culled, over every pixel of the cleared area, passing the depth test
+    // everywhere, and replacing every colour channel (or every depth).
+    GLbitfield PaintedOver(const DepthSpan& z) const {
+        const PendingClear& c = pendingClear_;
+        if (!(fvf_ & D3DFVF_XYZRHW) || gatherMode_ != GL_TRIANGLES || !z.Usable()) return 0;
+        if (gather_.size() != 6 * (size_t)gatherStride_ || std::memcmp(&viewport_, &c.rect, sizeof c.rect) != 0)
+            return 0;
+        if (rs_[D3DRS_FILLMODE] != D3DFILL_SOLID || rs_[D3DRS_ZBIAS] != 0) return 0;
+        float x[6], y[6];
+        for (int i = 0; i < 6; ++i) {
+            std::memcpy(&x[i], gather_.data() + (size_t)i * gatherStride_, sizeof x[i]);
+            std::memcpy(&y[i], gather_.data() + (size_t)i * gatherStride_ + 4, sizeof y[i]);
+        }
+        const float x0 = *std::min_element(x, x + 6), x1 = *std::max_element(x, x + 6);
+        const float y0 = *std::min_element(y, y + 6), y1 = *std::max_element(y, y + 6);
+        // Every pixel centre of the area strictly inside, also once the
+        // rasteriser has put the corners on its grid of 1/256 pixel: pixel
+        // p's centre lies at p + 1/256 in vertex coordinates.
+        const float near = 1.0f / 1024.0f, far = 3.0f / 256.0f;
+        if (!(x0 <= (float)c.rect.X + near && x1 >= (float)(c.rect.X + c.rect.Width - 1) + far &&
+              y0 <= (float)c.rect.Y + near && y1 >= (float)(c.rect.Y + c.rect.Height - 1) + far))
+            return 0;
+        // Two triangles of the rectangle's corners that share a diagonal,
+        // both facing the way culling keeps.
+        int missing[2];
+        for (int t = 0; t < 2; ++t) {
+            int corners = 0;
+            for (int i = 3 * t; i < 3 * t + 3; ++i) {
+                if ((x[i] != x0 && x[i] != x1) || (y[i] != y0 && y[i] != y1)) return 0;
+                corners |= 1 << ((x[i] == x1 ? 1 : 0) + (y[i] == y1 ? 2 : 0));
+            }
+            if (corners == 0x7) missing[t] = 3;
+            else if (corners == 0xB) missing[t] = 2;
+            else if (corners == 0xD) missing[t] = 1;
+            else if (corners == 0xE) missing[t] = 0;
+            else return 0;
+            const float cross = (x[3 * t + 1] - x[3 * t]) * (y[3 * t + 2] - y[3 * t]) -
+                                (x[3 * t + 2] - x[3 * t]) * (y[3 * t + 1] - y[3 * t]);
+            const uint32_t cull = rs_[D3DRS_CULLMODE];
+            if ((cull == D3DCULL_CCW && !(cross > 0)) || (cull == D3DCULL_CW && !(cross < 0))) return 0;
+        }
+        if (missing[0] + missing[1] != 3) return 0;  // opposite corners: 0 and 3, or 1 and 2
+        // Every fragment passes the depth test against what the clear leaves.
+        const bool depthOn = rs_[D3DRS_ZENABLE] != 0;
+        const float cleared = (c.mask & GL_DEPTH_BUFFER_BIT) ? c.depth : depthFloor_;
+        const float deepest = MapDepth(z.hi) + (z.lo == z.hi ? 0.0f : kDepthMargin);
+        const bool passes = !depthOn || rs_[D3DRS_ZFUNC] == D3DCMP_ALWAYS ||
+                            (rs_[D3DRS_ZFUNC] == D3DCMP_LESSEQUAL && deepest <= cleared);
+        if (!passes) return 0;
+        GLbitfield over = 0;
+        const bool replaces = (rs_[D3DRS_ALPHABLENDENABLE] == 0 ||
+                               (rs_[D3DRS_SRCBLEND] == D3DBLEND_ONE && rs_[D3DRS_DESTBLEND] == D3DBLEND_ZERO)) &&
+                              rs_[D3DRS_ALPHATESTENABLE] == 0 && (rs_[D3DRS_COLORWRITEENABLE] & 0xF) == 0xF;
+        if (replaces) over |= GL_COLOR_BUFFER_BIT;
+        if (depthOn && rs_[D3DRS_ZWRITEENABLE] != 0) over |= GL_DEPTH_BUFFER_BIT;
+        return over;
+    }
+
     // Adds an immediate draw to the gathered one, as separate primitives
     // (strips and fans become lists with the same triangles, wound the same
     // way), sending what was gathered first when the primitive kind or the
@@ -1445,7 +1524,15 @@ private:
         const DepthSpan z = gatherDepth_;
         gathered_ = 0;
         gatherDepth_ = DepthSpan{};
-        ApplyState(z);
+        GLbitfield over = 0;
+        if (pendingClear_.mask) {
+            over = PaintedOver(z) & pendingClear_.mask;
+            pendingClear_.mask &= ~over;
+            SendClear();
+        }
+        // Where the draw stands in for a depth clear, the depths before it
+        // must not take part: it passes everywhere, and writes everywhere.
+        ApplyState(z, (over & GL_DEPTH_BUFFER_BIT) != 0);
         state_.BindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
         gl.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)gather_.size(), gather_.data(), GL_STREAM_DRAW);
         SetArrays(0, gatherStride_);
@@ -1453,6 +1540,14 @@ private:
         AfterDraw(z);
         gather_.clear();
     }
+
+    // A clear kept back: the buffers (GL bits), values and the viewport it covers.
+    struct PendingClear {
+        GLbitfield mask = 0;
+        float colour[4] = {0, 0, 0, 0};
+        float depth = 1.0f;
+        Dev8Viewport rect{};
+    };
 
     // Which matrix a GL matrix stack holds: the pixel projection of a
     // viewport, or the world projection and model-view of a serial.
@@ -1485,6 +1580,7 @@ private:
     uint32_t gatherStride_ = 0;
     DepthSpan gatherDepth_;
     float depthFloor_ = 0.0f;  // no depth in the buffer is less than this
+    PendingClear pendingClear_;
 
     uint32_t rs_[DEV8_RENDER_STATES];
     uint32_t tss_[DEV8_STAGES][DEV8_STAGE_STATES];

@@ -193,16 +193,20 @@ bool WaitMsg(Msg& out) {
 
 bool WaitForMsg(float ms) {
     if (!g_queue.empty()) return true;
-    if (g_testCounter || !g_initialised || !(ms > 0)) return false;
+    if (g_testCounter || !g_initialised) return false;
+    // A sleeping thread wakes late on a busy machine: the last millisecond
+    // is left to the caller's polling, so that the wait ends on time.
+    const float sleep = ms - 1.0f;
+    if (!(sleep > 0)) return false;
     // Whole milliseconds in SDL's wait, which wakes for any event; the
     // fraction after them in a plain sleep.
-    const int whole = (int)ms;
+    const int whole = (int)sleep;
     SDL_Event e;
     if (whole > 0 && SDL_WaitEventTimeout(&e, whole)) {
         Translate(e);
         return true;
     }
-    std::this_thread::sleep_for(std::chrono::microseconds((int64_t)((ms - (float)whole) * 1000.0f)));
+    std::this_thread::sleep_for(std::chrono::microseconds((int64_t)((sleep - (float)whole) * 1000.0f)));
     return !g_queue.empty();
 }
 

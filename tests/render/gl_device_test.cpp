@@ -212,6 +212,54 @@ TEST_F(GLDeviceTest, GatheredDrawsKeepTheirTrianglesAndStates) {
     ExpectNear(At(px, 48, 32), 228, 228, 228, 2, "additive draw");
 }
 
+// The device may leave out a clear that the next draw paints over wholly;
+// whatever the draw leaves of the cleared colour or depth must still show.
+TEST_F(GLDeviceTest, AClearUnderTheNextDrawStillShowsWhereThatDrawLeavesIt) {
+    MakeDevice();
+    const struct {
+        const char* name;
+        BlendMode blend;
+        float x0;          // left edge of the quad over the screen (0 covers it)
+        bool counterClockwise;
+        bool depthWrites;
+        int left, right;   // red expected in column 0 and in the middle
+    } cases[] = {
+        {"clear_painted_over", BLEND_OPAQUE, 0, false, true, 0, 0},
+        {"clear_under_blended_quad", BLEND_ADD, 0, false, true, 255, 255},
+        {"clear_under_culled_quad", BLEND_OPAQUE, 0, true, true, 255, 255},
+        {"clear_beside_narrower_quad", BLEND_OPAQUE, 1, false, true, 255, 0},
+        {"clear_under_quad_without_depth_writes", BLEND_OPAQUE, 0, false, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Depth 0.2 everywhere from the frame before, then the clear.
+        dev->Clear(D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        Quad(0, 0, 64, 64, 0.2f, 0xFF404040u);
+        dev->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF0000u, 1.0f, 0);
+        RS_SetBlend(c.blend);
+        RS_SetCull(true);
+        if (!c.depthWrites) RS_Set(D3DRS_ZWRITEENABLE, 0);
+        const ScreenVertex v[4] = {{c.x0, 0, 0.5f, 0.5f, 0xFF000040u, 0, 0},
+                                   {64, 0, 0.5f, 0.5f, 0xFF000040u, 0, 0},
+                                   {c.x0, 64, 0.5f, 0.5f, 0xFF000040u, 0, 0},
+                                   {64, 64, 0.5f, 0.5f, 0xFF000040u, 0, 0}};
+        const ScreenVertex flipped[4] = {v[0], v[2], v[1], v[3]};
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, c.counterClockwise ? flipped : v, sizeof(ScreenVertex)),
+                  D3D_OK);
+        RS_SetCull(false);
+        RS_SetBlend(BLEND_OPAQUE);
+        RS_Set(D3DRS_ZWRITEENABLE, 1);
+        // Green in the bottom half at depth 0.7: behind the quad where it
+        // wrote depth 0.5, in front of the cleared 1.0 elsewhere.
+        Quad(0, 32, 64, 64, 0.7f, 0xFF004000u);
+        const std::vector<uint8_t> px = Snap(c.name);
+        EXPECT_NEAR(At(px, 0, 16)[0], c.left, 1) << "column 0";
+        EXPECT_NEAR(At(px, 32, 16)[0], c.right, 1) << "middle";
+        const bool quadDepth = c.blend == BLEND_OPAQUE && !c.counterClockwise && c.depthWrites;
+        EXPECT_NEAR(At(px, 32, 48)[1], quadDepth ? 0 : 128, 1) << "green behind the quad's depth only";
+    }
+}
+
 TEST_F(GLDeviceTest, DepthTestKeepsTheNearerTriangleInEitherOrder) {
     MakeDevice();
     const char* const names[3] = {"depth_near_red_drawn_first", "depth_near_red_drawn_last",
