@@ -197,7 +197,11 @@ void APP_LoadGame() {
 int APP_MainLoop() {
     while (!appWindow.quit) {
         APP_PumpMessages();
-        if (!TIMER_Update()) continue;
+        if (!TIMER_Update()) {
+            // Sleep until the timer would release the next frame, or a window message comes.
+            plat::WaitForMsg(TIMER_MsToNextFrame());
+            continue;
+        }
         if (!appWindow.active || !appWindow.renderReady) continue;
         SND_Update();
         if (!TestRestore()) continue;

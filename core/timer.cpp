@@ -27,7 +27,7 @@ bool TIMER_Update() {
     }
 
     t.pendingMs += ms;
-    if (t.pendingMs < 10.0f) return false;
+    if (t.pendingMs < TIMER_GATE_MS) return false;
 
     t.frameMs = t.pendingMs;
     t.pendingMs = 0;
@@ -65,6 +65,8 @@ bool TIMER_Update() {
     }
     return true;
 }
+
+float TIMER_MsToNextFrame() { return frameTimer.pendingMs < TIMER_GATE_MS ? TIMER_GATE_MS - frameTimer.pendingMs : 0.0f; }
 
 // totalTime is not cleared: the log's time stamps stay monotonic across the
 // splash screen's reset.

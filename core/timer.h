@@ -21,6 +21,11 @@ struct FrameTimer {
 };
 extern FrameTimer frameTimer;
 
+// Frames are released at most once per this many milliseconds.
+inline constexpr float TIMER_GATE_MS = 10.0f;
+
 bool TIMER_Update();
+// Milliseconds still to pass before TIMER_Update releases the next frame.
+float TIMER_MsToNextFrame();
 void TIMER_Reset();
 void TIMER_Resync();

@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 
 #include "core/winmsg.h"
 #include "platform/keys.h"
@@ -188,6 +190,25 @@ bool WaitMsg(Msg& out) {
         if (!SDL_WaitEvent(&e)) return false;
         Translate(e);
     }
+}
+
+bool WaitForMsg(float ms) {
+    if (!g_queue.empty()) return true;
+    if (g_testCounter || !g_initialised) return false;
+    // A sleeping thread wakes late on a busy machine: the last millisecond
+    // is left to the caller's polling, so that the wait ends on time.
+    const float sleep = ms - 1.0f;
+    if (!(sleep > 0)) return false;
+    // Whole milliseconds in SDL's wait, which wakes for any event; the
+    // fraction after them in a plain sleep.
+    const int whole = (int)sleep;
+    SDL_Event e;
+    if (whole > 0 && SDL_WaitEventTimeout(&e, whole)) {
+        Translate(e);
+        return true;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds((int64_t)((sleep - (float)whole) * 1000.0f)));
+    return !g_queue.empty();
 }
 
 void PostMsg(const Msg& m) { g_queue.push_back(m); }

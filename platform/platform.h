@@ -28,6 +28,10 @@ void* MainSdlWindow();
 // message arrives and returns false only when waiting is impossible.
 bool PeekMsg(Msg& out);
 bool WaitMsg(Msg& out);
+// Waits up to ms milliseconds for a message (it stays queued for the next
+// PeekMsg); true when one waits. Returns at once under a test clock, whose
+// time does not pass while the program sleeps.
+bool WaitForMsg(float ms);
 // Queues a message as if the platform had produced it (tests, and the default
 // handling that turns one message into another).
 void PostMsg(const Msg& m);

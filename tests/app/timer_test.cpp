@@ -38,6 +38,18 @@ TEST(FrameTimer, ReleasesAtMostOneFramePerTenMilliseconds) {
     EXPECT_FLOAT_EQ(frameTimer.pendingMs, 0.0f);
 }
 
+TEST(FrameTimer, TimeToTheNextFrameCountsDownTheGate) {
+    TestClock clock;
+    ResetAndPrime(clock);
+    EXPECT_FLOAT_EQ(TIMER_MsToNextFrame(), 10.0f);
+    clock.AdvanceMs(4);
+    EXPECT_FALSE(TIMER_Update());
+    EXPECT_NEAR(TIMER_MsToNextFrame(), 6.0f, 1e-3f);
+    clock.AdvanceMs(7);
+    EXPECT_TRUE(TIMER_Update());
+    EXPECT_FLOAT_EQ(TIMER_MsToNextFrame(), 10.0f);
+}
+
 TEST(FrameTimer, FirstFrameAfterResetIsClampedAndStallsCapDt) {
     TestClock clock;
     TIMER_Reset();

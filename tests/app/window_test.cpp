@@ -195,6 +195,19 @@ TEST_F(MainLoopTest, MainLoopRunsNoFrameWhileNotReady) {
     EXPECT_EQ(APP_MainLoop(), 1);  // quit is set: the loop returns 1 at once
 }
 
+// The main loop sleeps between frames in this wait: a message already queued
+// ends it at once and is still there for the pump; under a test clock it never sleeps.
+TEST_F(WindowFixture, WaitingForAMessageEndsWhenOneIsQueued) {
+    appWindow.active = 1;
+    Post(WM_MOVE, 0, MAKELPARAM_XY(30, 40));
+    EXPECT_TRUE(plat::WaitForMsg(5000.0f));
+    APP_PumpMessages();
+    EXPECT_EQ(appWindow.windowX, 30);
+    uint64_t now = 1000000;
+    plat::SetTestClock([&now] { return now; }, 1000000);
+    EXPECT_FALSE(plat::WaitForMsg(5000.0f));
+}
+
 TEST_F(WindowFixture, MessagesUpdateTheWindowFlags) {
     appWindow.active = 1;
     Post(WM_MOVE, 0, MAKELPARAM_XY(120, 45));

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -129,19 +130,155 @@ TEST_F(GLDeviceTest, ClearFillsTheViewportAndAlwaysWritesDepth) {
     ExpectNear(At(px, 32, 32), 128, 128, 255, 2, "far quad after the depth clear");
 }
 
+// Clear, Present and a Reset each set GL states of their own (masks, viewport,
+// framebuffer). Draws after them must still get the game's states: here a
+// part-screen viewport, depth writes off and only red and alpha written.
+TEST_F(GLDeviceTest, DrawsAfterClearPresentAndResetKeepTheirStates) {
+    MakeDevice();
+    dev->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FFu, 1.0f, 0);
+    // The bottom left 32 x 32: GL, counting from the bottom, sees the same
+    // rectangle in back buffers of any height.
+    auto part = [](uint32_t size) { return Dev8Viewport{0, size - 32, 32, 32, 0, 1}; };
+    dev->SetViewport(part(kW));
+    RS_Set(D3DRS_ZWRITEENABLE, 0);
+    RS_Set(D3DRS_COLORWRITEENABLE, 0x9);  // red and alpha
+
+    // A draw in these states before each step, so that the device has sent them.
+    auto drawBefore = [&] { Quad(0, 0, 64, 64, 0.5f, 0xFF202020u); };
+    // After it: a near grey quad, then a far brighter one that shows only if
+    // the first wrote no depth; both drawn past the viewport. Red only comes
+    // out as twice the far quad's level, never as the draw before's 64.
+    auto drawAndCheck = [&](const std::string& name, uint32_t size, uint32_t far, int blue) {
+        Quad(0, 0, 64, 64, 0.3f, 0xFF303030u);
+        Quad(0, 0, 64, 64, 0.6f, far);
+        const std::vector<uint8_t> px = TEST_SaveFrame(dev, name);
+        ASSERT_EQ(px.size(), (size_t)size * size * 4);
+        const int red = (int)std::min(255u, 2 * (far & 0xFF));
+        ExpectNear(At(px, 8, size - 8, size), red, 0, blue, 1, (name + ": inside the viewport").c_str());
+        ExpectNear(At(px, 40, 8, size), 0, 0, blue, 0, (name + ": outside the viewport").c_str());
+    };
+
+    // Clear writes every channel and depth, in the viewport only.
+    drawBefore();
+    dev->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FFu, 1.0f, 0);
+    drawAndCheck("state_after_clear", kW, 0xFF606060u, 255);
+
+    // Present draws into the window with its own framebuffer, viewport and masks.
+    drawBefore();
+    dev->Present();
+    drawAndCheck("state_after_present", kW, 0xFF7F7F7Fu, 255);
+
+    // A reset to another size makes a new back buffer (black, depth 1) and
+    // puts the viewport over all of it; the game sets its viewport again.
+    drawBefore();
+    Dev8PresentParams p;
+    p.BackBufferWidth = p.BackBufferHeight = 48;
+    p.Windowed = true;
+    ASSERT_EQ(dev->Reset(p), D3D_OK);
+    dev->SetViewport(part(48));
+    drawAndCheck("state_after_reset", 48, 0xFF606060u, 0);
+    RS_Set(D3DRS_COLORWRITEENABLE, 0xF);  // the device outlives the test
+}
+
+// The device sends back-to-back immediate draws as one; strips and fans must
+// keep every triangle (odd strip triangles run the other way round), and a
+// draw must keep the states it was made with when the next one changes them.
+TEST_F(GLDeviceTest, GatheredDrawsKeepTheirTrianglesAndStates) {
+    MakeDevice();
+    dev->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    RS_SetCull(true);
+    Quad(0, 0, 32, 32, 0.5f, 0xFF808080u);  // a strip of two clockwise triangles
+    const ScreenVertex fan[4] = {{36, 36, 0.5f, 0.5f, 0xFF808080u, 0, 0},
+                                 {60, 36, 0.5f, 0.5f, 0xFF808080u, 0, 0},
+                                 {60, 60, 0.5f, 0.5f, 0xFF808080u, 0, 0},
+                                 {36, 60, 0.5f, 0.5f, 0xFF808080u, 0, 0}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(ScreenVertex)), D3D_OK);
+    RS_SetCull(false);
+    std::vector<uint8_t> px = Snap("gathered_strip_and_fan_culled");
+    ExpectNear(At(px, 4, 4), 255, 255, 255, 1, "strip, first triangle");
+    ExpectNear(At(px, 28, 28), 255, 255, 255, 1, "strip, second triangle");
+    ExpectNear(At(px, 56, 40), 255, 255, 255, 1, "fan, first triangle");
+    ExpectNear(At(px, 40, 56), 255, 255, 255, 1, "fan, second triangle");
+    ExpectNear(At(px, 50, 10), 0, 0, 0, 0, "nothing drawn");
+
+    // Opaque 128 on the left, then additive 128 on the right over grey 100.
+    dev->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF646464u, 1.0f, 0);
+    Quad(0, 0, 32, 64, 0.5f, 0xFF404040u);
+    RS_SetBlend(BLEND_ADD);
+    Quad(32, 0, 64, 64, 0.5f, 0xFF404040u);
+    RS_SetBlend(BLEND_OPAQUE);
+    px = Snap("gathered_opaque_then_additive");
+    ExpectNear(At(px, 16, 32), 128, 128, 128, 2, "opaque draw");
+    ExpectNear(At(px, 48, 32), 228, 228, 228, 2, "additive draw");
+}
+
+// The device may leave out a clear that the next draw paints over wholly;
+// whatever the draw leaves of the cleared colour or depth must still show.
+TEST_F(GLDeviceTest, AClearUnderTheNextDrawStillShowsWhereThatDrawLeavesIt) {
+    MakeDevice();
+    const struct {
+        const char* name;
+        BlendMode blend;
+        float x0;          // left edge of the quad over the screen (0 covers it)
+        bool counterClockwise;
+        bool depthWrites;
+        int left, right;   // red expected in column 0 and in the middle
+    } cases[] = {
+        {"clear_painted_over", BLEND_OPAQUE, 0, false, true, 0, 0},
+        {"clear_under_blended_quad", BLEND_ADD, 0, false, true, 255, 255},
+        {"clear_under_culled_quad", BLEND_OPAQUE, 0, true, true, 255, 255},
+        {"clear_beside_narrower_quad", BLEND_OPAQUE, 1, false, true, 255, 0},
+        {"clear_under_quad_without_depth_writes", BLEND_OPAQUE, 0, false, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Depth 0.2 everywhere from the frame before, then the clear.
+        dev->Clear(D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        Quad(0, 0, 64, 64, 0.2f, 0xFF404040u);
+        dev->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF0000u, 1.0f, 0);
+        RS_SetBlend(c.blend);
+        RS_SetCull(true);
+        if (!c.depthWrites) RS_Set(D3DRS_ZWRITEENABLE, 0);
+        const ScreenVertex v[4] = {{c.x0, 0, 0.5f, 0.5f, 0xFF000040u, 0, 0},
+                                   {64, 0, 0.5f, 0.5f, 0xFF000040u, 0, 0},
+                                   {c.x0, 64, 0.5f, 0.5f, 0xFF000040u, 0, 0},
+                                   {64, 64, 0.5f, 0.5f, 0xFF000040u, 0, 0}};
+        const ScreenVertex flipped[4] = {v[0], v[2], v[1], v[3]};
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, c.counterClockwise ? flipped : v, sizeof(ScreenVertex)),
+                  D3D_OK);
+        RS_SetCull(false);
+        RS_SetBlend(BLEND_OPAQUE);
+        RS_Set(D3DRS_ZWRITEENABLE, 1);
+        // Green in the bottom half at depth 0.7: behind the quad where it
+        // wrote depth 0.5, in front of the cleared 1.0 elsewhere.
+        Quad(0, 32, 64, 64, 0.7f, 0xFF004000u);
+        const std::vector<uint8_t> px = Snap(c.name);
+        EXPECT_NEAR(At(px, 0, 16)[0], c.left, 1) << "column 0";
+        EXPECT_NEAR(At(px, 32, 16)[0], c.right, 1) << "middle";
+        const bool quadDepth = c.blend == BLEND_OPAQUE && !c.counterClockwise && c.depthWrites;
+        EXPECT_NEAR(At(px, 32, 48)[1], quadDepth ? 0 : 128, 1) << "green behind the quad's depth only";
+    }
+}
+
 TEST_F(GLDeviceTest, DepthTestKeepsTheNearerTriangleInEitherOrder) {
     MakeDevice();
-    for (int order = 0; order < 2; ++order) {
+    const char* const names[3] = {"depth_near_red_drawn_first", "depth_near_red_drawn_last",
+                                  "depth_far_overlay_without_depth_writes"};
+    for (int order = 0; order < 3; ++order) {
         dev->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
         // Red near (0.3) and blue far (0.6), overlapping in the middle.
-        if (order == 0) {
-            Quad(8, 8, 40, 40, 0.3f, 0xFF800000u);
+        if (order == 1) {
             Quad(24, 24, 56, 56, 0.6f, 0xFF000080u);
+            Quad(8, 8, 40, 40, 0.3f, 0xFF800000u);
         } else {
-            Quad(24, 24, 56, 56, 0.6f, 0xFF000080u);
+            // Last, the far quad as an overlay that writes no depth: it is
+            // still hidden where the near quad wrote its depth.
             Quad(8, 8, 40, 40, 0.3f, 0xFF800000u);
+            if (order == 2) RS_SetBlend(BLEND_ALPHA);
+            Quad(24, 24, 56, 56, 0.6f, 0xFF000080u);
+            RS_SetBlend(BLEND_OPAQUE);
         }
-        const std::vector<uint8_t> px = Snap(order == 0 ? "depth_near_red_drawn_first" : "depth_near_red_drawn_last");
+        const std::vector<uint8_t> px = Snap(names[order]);
         ExpectNear(At(px, 32, 32), 255, 0, 0, 1, "overlap");
         ExpectNear(At(px, 50, 50), 0, 0, 255, 1, "far only");
         ExpectNear(At(px, 12, 12), 255, 0, 0, 1, "near only");
