@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include "temp_folder.h"
+#include "../core/temp_folder.h"
 #include "program_state.h"
 #include "app/app.h"
 #include "app/window.h"
@@ -190,7 +190,9 @@ TEST_F(MainLoopTest, MainLoopRunsNoFrameWhileNotReady) {
         EXPECT_GE(readings, 1000) << "only the clock ends it";
         EXPECT_EQ(Frames() > 0, c.frames);
         EXPECT_EQ(soundState.masterLevel != 0.5f, c.soundUpdates);
-        if (c.frames) EXPECT_EQ(masterInFrame, 1.0f);
+        if (c.frames) {
+            EXPECT_EQ(masterInFrame, 1.0f);
+        }
     }
     EXPECT_EQ(APP_MainLoop(), 1);  // quit is set: the loop returns 1 at once
 }

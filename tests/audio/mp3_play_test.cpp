@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../app/temp_folder.h"
+#include "../core/temp_folder.h"
 #include "audio_fixtures.h"
 #include "core/input.h"
 #include "core/wide.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "../app/temp_folder.h"
+#include "../core/temp_folder.h"
 #include "audio_fixtures.h"
 #include "core/log.h"
 #include "core/wide.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log_capture.h"
+#include "../core/log_capture.h"
 #include "audio_fixtures.h"
 #include "test_env.h"
 #include "core/log.h"

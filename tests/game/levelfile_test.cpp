@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "../app/log_capture.h"
-#include "../app/temp_folder.h"
+#include "../core/log_capture.h"
+#include "../core/temp_folder.h"
 #include "core/files.h"
 #include "game/baddies.h"
 #include "game/blocks.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../app/temp_folder.h"
+#include "../core/temp_folder.h"
 #include "core/files.h"
 #include "core/timer.h"
 #include "game/rules.h"

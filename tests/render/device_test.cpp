@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../app/log_capture.h"
+#include "../core/log_capture.h"
 #include "core/appwindow.h"
 #include "core/config.h"
 #include "core/errors.h"
@@ -11,8 +11,8 @@
 #include "core/log.h"
 #include "core/timer.h"
 #include "core/wide.h"
-#include "app/temp_folder.h"
-#include "app/told.h"
+#include "../core/temp_folder.h"
+#include "../core/told.h"
 #include "platform/recording_device.h"
 #include "platform/system.h"
 #include "render/device.h"

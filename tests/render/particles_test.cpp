@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/temp_folder.h"
+#include "../core/temp_folder.h"
 #include "content/lib/pfx_write.h"
 #include "core/archive.h"
 #include "core/files.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/temp_folder.h"
+#include "../core/temp_folder.h"
 #include "core/appwindow.h"
 #include "core/archive.h"
 #include "core/files.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../app/loader_table.h"
-#include "../app/temp_folder.h"
+#include "../core/temp_folder.h"
 #include "gl_frames.h"
 #include "program_state.h"
 #include "app/app.h"

@@ -175,7 +175,7 @@ void PlayHeldToOneSide(int32_t stage, int side, const Style& style) {
     float ahead = -1e9f, behind = 1e9f;
     const char* craftOff = nullptr;
     const char* ballOff = nullptr;
-    Vect craftAt, ballAt;
+    Vect craftAt(0, 0, 0), ballAt(0, 0, 0);
     bool framed = false;
     while (levelState.scrollRow < last && frames < 100000) {
         int32_t balls = 0;

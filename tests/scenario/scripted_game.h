@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../app/loader_table.h"
-#include "../app/temp_folder.h"
+#include "../core/temp_folder.h"
 #include "../program_state.h"
 #include "../test_env.h"
 #include "app/app.h"

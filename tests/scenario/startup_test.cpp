@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../app/loader_table.h"
-#include "../app/temp_folder.h"
+#include "../core/temp_folder.h"
 #include "program_state.h"
 #include "test_env.h"
 #include "app/app.h"

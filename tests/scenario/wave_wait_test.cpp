@@ -74,7 +74,9 @@ void IdleFrom(int32_t stage, int32_t start) {
     EXPECT_EQ(gameState.deathTimer, 0.0f);
     // From the start nothing touches it; later the corridor may sway into a
     // craft that is not steered.
-    if (start == 5) EXPECT_EQ(gameState.energy, 1.0f) << "nothing touched the craft";
+    if (start == 5) {
+        EXPECT_EQ(gameState.energy, 1.0f) << "nothing touched the craft";
+    }
     EXPECT_LT(CraftFront(), (float)wave) << "the wave is on row " << wave;
     GAME_EndLevel();
 }

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/temp_folder.h"
+#include "../core/temp_folder.h"
 #include "core/lmo_format.h"
 
 namespace fs = std::filesystem;

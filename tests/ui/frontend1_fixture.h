@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../app/temp_folder.h"
+#include "../core/temp_folder.h"
 #include "test_env.h"
 #include "core/archive.h"
 #include "core/files.h"

@@ -2,7 +2,7 @@
 // the stage-complete tally and banking.
 #include <gtest/gtest.h>
 
-#include "../app/log_capture.h"
+#include "../core/log_capture.h"
 #include "core/archive.h"
 #include "core/config.h"
 #include "core/input.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "../app/temp_folder.h"
+#include "../core/temp_folder.h"
 #include "core/appwindow.h"
 #include "core/archive.h"
 #include "core/errors.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "../app/temp_folder.h"
+#include "../core/temp_folder.h"
 #include "test_env.h"
 #include "audio/sound.h"
 #include "core/config.h"

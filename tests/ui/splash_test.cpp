@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../app/temp_folder.h"
+#include "../core/temp_folder.h"
 #include "core/archive.h"
 #include "core/files.h"
 #include "core/input.h"

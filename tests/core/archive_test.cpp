@@ -19,7 +19,7 @@
 #include "platform/image.h"
 #include "platform/recording_device.h"
 #include "platform/system.h"
-#include "loader_table.h"
+#include "../app/loader_table.h"
 #include "render/device.h"
 #include "render/renderstate.h"
 #include "render/textures.h"
