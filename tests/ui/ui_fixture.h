@@ -16,6 +16,7 @@
 #include "render/renderstate.h"
 #include "render/text.h"
 #include "render/textures.h"
+#include "ui/pages.h"
 #include "ui/widgets.h"
 
 class UiTest : public ::testing::Test {
@@ -39,6 +40,7 @@ protected:
         UseGlyphs(kList);
         textState = TextState{};
         widgetState = WidgetState{};
+        pageState = PageState{};  // a page's fade and transform reach the widgets it draws
         inputState = InputState{};
         frameTimer.dt = 0.02f;
         frameTimer.gameDt = 0.02f;
