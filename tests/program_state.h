@@ -12,6 +12,7 @@
 #include "core/timer.h"
 #include "editor/editor.h"
 #include "game/baddies.h"
+#include "game/blocks.h"
 #include "game/hints.h"
 #include "game/hud.h"
 #include "game/levelmap.h"
@@ -26,6 +27,7 @@
 #include "render/textures.h"
 #include "ui/intro.h"
 #include "ui/modes.h"
+#include "ui/pages.h"
 #include "ui/players.h"
 #include "ui/widgets.h"
 
@@ -47,12 +49,14 @@ inline void TEST_ResetProgramRecords() {
     for (GameObject*& slot : liveBaddies) slot = nullptr;
     spawnerTable = SpawnerTable{};
     editorState = EditorState{};
+    blockEditor = BlockEditorSettings{};
     hintState = HintState{};
     hudState = HudState{};
     camera = Camera{};
     fadeState = FadeState{};
     flashColour = FlashColour{};
     widgetState = WidgetState{};
+    pageState = PageState{};
     textState = TextState{};
     FOG_Allow(false);
     LIGHT_Allow(false);

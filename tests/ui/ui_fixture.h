@@ -30,6 +30,7 @@ protected:
             "98,10,10,0,0,10,0,30,0\n"
             "99,10,10,0,0,10,0,40,0\n"
             "0,0,0,0,0,0,0,0,-1\n";
+        appConfig = AppConfig{};  // sound on, no editor, whatever an earlier test left
         appConfig.width = 800;
         appConfig.height = 600;
         rec.Install();
