@@ -17,6 +17,7 @@
 #include "game/spawners.h"
 #include "render/meshes.h"
 #include "render/puppets.h"
+#include "ui/modes.h"
 
 namespace baddie_test {
 
@@ -36,6 +37,7 @@ public:
         MAP_Clear();
         BLK_ClearAll();
         gameState = GameState{};
+        modeState = ModeState{};  // the level end asks the modes for the stage screen
         baddieState = BaddieState{};
         spawnerTable = SpawnerTable{};
         for (GameObject*& slot : liveBaddies) slot = nullptr;

@@ -208,8 +208,12 @@ TEST_F(BallTest, DoubleFireSendsTwoBallsInAVForTheCostOfOne) {
     const float k = 1 / std::sqrt(0.4f * 0.4f + 1.2f * 1.2f);
     EXPECT_NEAR(ball->velocity.x, 0.4f * k, 1e-4f);
     EXPECT_NEAR(ball->velocity.y, 1.2f * k, 1e-4f);
-    EXPECT_NEAR(twin->velocity.x, -0.4f * k, 1e-4f);
-    EXPECT_NEAR(twin->velocity.y, 1.2f * k, 1e-4f);
+    // The twin may already have flown its first step in the frame it was
+    // made (when an object follows the ball in the list): its heading counts.
+    Vect heading = twin->velocity;
+    heading.Normalise();
+    EXPECT_NEAR(heading.x, -0.4f * k, 1e-4f);
+    EXPECT_NEAR(heading.y, 1.2f * k, 1e-4f);
     // The twin flies at once and costs nothing of its own.
     const float energy = gameState.energy;
     for (int i = 0; i < 5; ++i) OBJ_RunAll(false);

@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "core/input.h"
 #include "core/timer.h"
+#include "core/wide.h"
 #include "editor/editor.h"
 #include "game/objects.h"
 #include "game/rules.h"
@@ -221,8 +222,14 @@ TEST_F(ModesTest, PlaySwitchesTheEditorOnOnlyWithTheConfigKey) {
 TEST_F(ModesTest, AStageThatCannotBeLoadedStaysOnTheMap) {
     LogCapture log;
     OBJ_Init();
-    const int32_t archives = lmoArchiveCount;
-    lmoArchiveCount = 0;  // no archive holds the level
+    // No archive holds the level: the archives are looked for in the log's
+    // fresh folder, which has none (and no saved levels either).
+    const bool hadArchives = lmoArchiveCount > 0;
+    char16_t installDir[APP_PATH_SIZE];
+    WSTR_Copy(installDir, APP_PATH_SIZE, appPaths.installDir);
+    WSTR_Copy(appPaths.installDir, APP_PATH_SIZE, appPaths.dataDir);
+    ASSERT_TRUE(LMO_FindArchives());
+    ASSERT_EQ(lmoArchiveCount, 0);
     modeState.current = modeState.shown = GM_MAP;
     gameState.craft = nullptr;
     gameState.stage = 2;
@@ -231,7 +238,8 @@ TEST_F(ModesTest, AStageThatCannotBeLoadedStaysOnTheMap) {
     EXPECT_EQ(gameState.craft, nullptr);
     EXPECT_FALSE(GAME_StartLevel(false, false));
     EXPECT_EQ(gameState.craft, nullptr);
-    lmoArchiveCount = archives;
+    WSTR_Copy(appPaths.installDir, APP_PATH_SIZE, installDir);
+    if (hadArchives) LMO_FindArchives();
     const std::string text = log.Text();
     EXPECT_NE(text.find("MODE_StartStage : stage 3 (L03) could not be loaded; back to the map"), std::string::npos)
         << text;

@@ -1,6 +1,8 @@
 // The stage bonuses and where the stages sit on the screen.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "game/baddies.h"
 #include "game/levelmap.h"
 #include "game/rules.h"
@@ -8,6 +10,7 @@
 #include "core/input.h"
 #include "core/timer.h"
 #include "ui/modes.h"
+#include "ui/pages.h"
 #include "ui/players.h"
 #include "ui/widgets.h"
 #include "ui/worldmap.h"
@@ -80,6 +83,10 @@ TEST(WorldMapTest, ClicksSelectReachedPointsOnlyAndADoubleClickStarts) {
         {2, false, true, 1, 0.0f, 0},   // a widget under the mouse blocks the points
         {3, true, false, 3, 1.0f, 1},   // a double click selects and starts
     };
+    // The map's page stands loaded and empty: only the points are under test.
+    pageState = PageState{};
+    PAG_Clear(0);
+    std::snprintf(pageSlots[0].name, sizeof pageSlots[0].name, "%s", "PAG_GETREADY");
     for (const Case& c : cases) {
         modeState = ModeState{};
         modeState.brightness = 1;
@@ -103,6 +110,7 @@ TEST(WorldMapTest, ClicksSelectReachedPointsOnlyAndADoubleClickStarts) {
     }
     widgetState.mouseTakenLastFrame = false;
     playerState.current = nullptr;
+    PAG_Clear(0);
 }
 
 }  // namespace
