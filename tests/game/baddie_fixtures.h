@@ -15,6 +15,7 @@
 #include "game/powerups.h"
 #include "game/rules.h"
 #include "game/spawners.h"
+#include "render/camera.h"
 #include "render/meshes.h"
 #include "render/puppets.h"
 #include "ui/modes.h"
@@ -38,6 +39,7 @@ public:
         BLK_ClearAll();
         gameState = GameState{};
         modeState = ModeState{};  // the level end asks the modes for the stage screen
+        camera = Camera{};        // balls turn at the top of its screen
         baddieState = BaddieState{};
         spawnerTable = SpawnerTable{};
         for (GameObject*& slot : liveBaddies) slot = nullptr;
